@@ -1,0 +1,54 @@
+// Byte-order marks, the ANSI code page and line breaks: how text files become
+// program text and back.
+//
+// The ANSI code page of a system without one: text is written as UTF-8 without
+// a byte-order mark; bytes without a mark are read as UTF-8 when they are valid
+// UTF-8, otherwise as GB18030, the code page Chinese Windows writes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillora {
+
+enum class TextEncoding { Ansi, Utf8, Utf16Le, Utf16Be };
+
+struct ByteOrderMark {
+  TextEncoding encoding;
+  std::size_t length;  // bytes of the mark, 0 for Ansi
+};
+
+// Checks EF BB BF, then FF FE, then FE FF; anything else is the ANSI code page.
+ByteOrderMark DetectByteOrderMark(std::string_view bytes);
+
+// Never fails: undecodable bytes become U+FFFD.
+std::u16string DecodeAnsi(std::string_view bytes);
+std::string EncodeAnsi(std::u16string_view text);
+
+// A trailing odd byte is dropped.
+std::u16string DecodeUtf16(std::string_view bytes, TextEncoding order);
+std::string EncodeUtf16Le(std::u16string_view text);
+
+// Decodes a whole file by its byte-order mark (the mark is not part of the
+// text). UTF-8 after the mark is decoded strictly: no value for an invalid
+// sequence.
+std::optional<std::u16string> DecodeText(std::string_view bytes);
+
+// The platform's text for an invalid sequence in a UTF-8 file.
+inline constexpr char16_t kNoMappingMessage[] =
+    u"No mapping for the Unicode character exists in the target multi-byte code page";
+
+// CR LF, a lone CR and a lone LF each become CR LF.
+std::u16string ToCrLf(std::u16string_view text);
+
+// Splits at CR LF, a lone CR or a lone LF; a break at the very end starts no
+// further line.
+std::vector<std::u16string_view> SplitLines(std::u16string_view text);
+
+// The text before the first NUL.
+std::u16string_view UpToNul(std::u16string_view text);
+
+}  // namespace quillora

@@ -1,0 +1,129 @@
+#include "platform/files/FileIo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/codepage/Utf.h"
+#include "platform/error/PlatformError.h"
+
+namespace quillora {
+
+namespace {
+
+std::system_error LastError(const std::filesystem::path& path) {
+  return std::system_error(errno, std::generic_category(), path.string());
+}
+
+// Writes everything or throws; a short write is retried.
+void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw LastError(path);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closing reports the last write error on some file systems.
+  int release_and_close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::u16string SystemErrorText(const std::error_code& error) { return FromUtf8(error.message()); }
+
+bool IsFile(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(path, ignored);
+}
+
+bool IsReadOnly(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) throw LastError(path);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw LastError(path);
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+  try {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.get() < 0) throw LastError(path);
+    WriteAll(file.get(), bytes, path);
+    if (file.release_and_close() != 0) throw LastError(path);
+  } catch (const std::system_error& error) {
+    throw PlatformError(u"Cannot create file \"" + path.u16string() + u"\". " + SystemErrorText(error.code()));
+  }
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  mode_t mode = 0666 & ~[] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+  }();
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0) {
+    if (IsReadOnly(path)) throw std::system_error(EACCES, std::generic_category(), path.string());
+    mode = existing.st_mode & 07777;
+  }
+
+  std::random_device entropy;
+  const std::filesystem::path temporary =
+      path.parent_path() / ("." + path.filename().string() + "." + std::to_string(entropy()) + ".tmp");
+  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (file.get() < 0) throw LastError(path);
+  try {
+    WriteAll(file.get(), bytes, path);
+    if (::fchmod(file.get(), mode) != 0 || ::fsync(file.get()) != 0) throw LastError(path);
+    if (file.release_and_close() != 0) throw LastError(path);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) throw LastError(path);
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  // The rename itself is durable once the folder is flushed.
+  FileDescriptor folder(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+}
+
+}  // namespace quillora

@@ -1,0 +1,34 @@
+// Whole-file reads and writes, with the platform's error texts.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace quillora {
+
+// The system's description of an error, as the user is shown it.
+std::u16string SystemErrorText(const std::error_code& error);
+
+// True for an existing regular file (a folder of that name does not count).
+bool IsFile(const std::filesystem::path& path);
+
+// True for a file the user may not write, or whose write permissions are all
+// off: the stand-in for the read-only attribute, which holds for root too.
+bool IsReadOnly(const std::filesystem::path& path);
+
+// Throws std::system_error when the file cannot be opened or read.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+// Creates the file or empties it, then writes the bytes. Throws
+// PlatformError "Cannot create file "<path>". <reason>" on failure.
+void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Replaces the file whole or not at all: the bytes go to a temporary file in the
+// same folder, are flushed to disk and renamed over the target, which keeps its
+// permissions. A read-only target is refused (EACCES). Throws std::system_error
+// on failure; the old file is then intact.
+void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace quillora

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Installs what Quillora needs, builds it and starts it.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps
+exec make run

@@ -1,0 +1,59 @@
+#include "platform/codepage/TextDecoding.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/codepage/Utf.h"
+
+namespace quillora {
+namespace {
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::optional<std::u16string> text;
+};
+
+class DecodeText_ : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeText_, ChoosesTheEncodingByItsMark) { EXPECT_EQ(DecodeText(GetParam().bytes), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DecodeText_,
+    testing::Values(
+        DecodeCase{"Utf8WithMark", "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
+        DecodeCase{"Utf8WithoutMarkIsValidUtf8", "\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
+        DecodeCase{"Gb18030Bytes", "\xC4\xE3\xBA\xC3", u"你好"},
+        DecodeCase{"Utf16Le", std::string("\xFF\xFE\x60\x4F\x7D\x59", 6), u"你好"},
+        DecodeCase{"Utf16Be", std::string("\xFE\xFF\x4F\x60\x59\x7D", 6), u"你好"},
+        DecodeCase{"InvalidUtf8AfterTheMarkFails", "\xEF\xBB\xBF\x41\xFF\x42", std::nullopt},
+        DecodeCase{"MarkAlone", "\xEF\xBB\xBF", u""},
+        DecodeCase{"Empty", "", u""},
+        DecodeCase{"LoneInvalidByteWithoutMark", "A\x80", u"A\uFFFD"},
+        DecodeCase{"EmbeddedNulKept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Utf, UnpairedSurrogatesBecomeTheReplacementCharacter) {
+  EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xDC00)) + u"a"), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(ToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(FromUtf8("\xF0\x9F\x98\x80"), u"\U0001F600");
+}
+
+TEST(LineBreaks, EveryFormBecomesCrLf) {
+  EXPECT_EQ(ToCrLf(u"a\nb\rc\r\nd\n\re"), u"a\r\nb\r\nc\r\nd\r\n\r\ne");
+  EXPECT_EQ(ToCrLf(u"\r"), u"\r\n");
+}
+
+TEST(LineBreaks, SplitsAtEveryForm) {
+  const auto lines = SplitLines(u"a\r\nb\rc\nd\n");
+  EXPECT_EQ(lines, (std::vector<std::u16string_view>{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(SplitLines(u"a\n\nb"), (std::vector<std::u16string_view>{u"a", u"", u"b"}));
+}
+
+TEST(LineBreaks, NulEndsTheText) {
+  EXPECT_EQ(UpToNul(std::u16string_view(u"ab\0cd", 5)), u"ab");
+  EXPECT_EQ(UpToNul(u"ab"), u"ab");
+}
+
+}  // namespace
+}  // namespace quillora

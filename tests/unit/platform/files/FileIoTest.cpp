@@ -1,0 +1,66 @@
+#include "platform/files/FileIo.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/error/PlatformError.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIo : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("quillora-files-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(FileIo, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
+  const fs::path file = folder_ / "set.dat";
+  WriteWholeFile(file, "old");
+  ::chmod(file.c_str(), 0640);
+  ReplaceFileAtomically(file, "new content");
+  EXPECT_EQ(ReadWholeFile(file), "new content");
+  struct stat status {};
+  ASSERT_EQ(::stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIo, ReplaceRefusesAReadOnlyFileAndKeepsIt) {
+  const fs::path file = folder_ / "Config.ini";
+  WriteWholeFile(file, "old");
+  ::chmod(file.c_str(), 0444);
+  EXPECT_TRUE(IsReadOnly(file));
+  EXPECT_THROW(ReplaceFileAtomically(file, "new"), std::system_error);
+  EXPECT_EQ(ReadWholeFile(file), "old");
+}
+
+TEST_F(FileIo, ReplaceIntoAMissingFolderFails) {
+  EXPECT_THROW(ReplaceFileAtomically(folder_ / "missing" / "set.dat", "x"), std::system_error);
+}
+
+TEST_F(FileIo, WriteFailureNamesThePathAndTheReason) {
+  const fs::path file = folder_ / "missing" / "a.mp3";
+  try {
+    WriteWholeFile(file, "x");
+    FAIL() << "no error";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.message(), u"Cannot create file \"" + file.u16string() + u"\". No such file or directory");
+  }
+}
+
+TEST_F(FileIo, IsFileIgnoresFolders) {
+  fs::create_directory(folder_ / "set.dat");
+  EXPECT_FALSE(IsFile(folder_ / "set.dat"));
+  WriteWholeFile(folder_ / "a", "");
+  EXPECT_TRUE(IsFile(folder_ / "a"));
+}
+
+}  // namespace
+}  // namespace quillora
