@@ -68,15 +68,21 @@ bool IsReadOnly(const std::filesystem::path& path) {
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
+  const auto fail = [&path] {
+    throw PlatformError(u"Cannot open file \"" + path.u16string() + u"\". " +
+                        SystemErrorText(std::error_code(errno, std::generic_category())));
+  };
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) throw LastError(path);
+  if (file.get() < 0) fail();
   std::string bytes;
+  struct stat status {};
+  if (::fstat(file.get(), &status) == 0 && status.st_size > 0) bytes.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw LastError(path);
+      fail();
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));

@@ -18,7 +18,8 @@ bool IsFile(const std::filesystem::path& path);
 // off: the stand-in for the read-only attribute, which holds for root too.
 bool IsReadOnly(const std::filesystem::path& path);
 
-// Throws std::system_error when the file cannot be opened or read.
+// Throws PlatformError "Cannot open file "<path>". <reason>" when the file
+// cannot be opened or read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Creates the file or empties it, then writes the bytes. Throws

@@ -55,6 +55,16 @@ TEST_F(FileIo, WriteFailureNamesThePathAndTheReason) {
   }
 }
 
+TEST_F(FileIo, ReadFailureNamesThePathAndTheReason) {
+  const fs::path file = folder_ / "none.txt";
+  try {
+    ReadWholeFile(file);
+    FAIL() << "no error";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.message(), u"Cannot open file \"" + file.u16string() + u"\". No such file or directory");
+  }
+}
+
 TEST_F(FileIo, IsFileIgnoresFolders) {
   fs::create_directory(folder_ / "set.dat");
   EXPECT_FALSE(IsFile(folder_ / "set.dat"));
