@@ -1,0 +1,53 @@
+#include "platform/instance/SingleInstance.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SingleInstance : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("quillora-instance-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // The claim as another process sees it.
+  InstanceClaim ClaimInChild() {
+    const pid_t child = ::fork();
+    if (child == 0) _exit(static_cast<int>(ClaimSingleInstanceIn(folder_, u"文本语音合成系统")));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<InstanceClaim>(WEXITSTATUS(status));
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(SingleInstance, SecondClaimSeesTheFirst) {
+  EXPECT_EQ(ClaimInChild(), InstanceClaim::First);  // the child's claim ended with it
+  EXPECT_EQ(ClaimSingleInstanceIn(folder_, u"文本语音合成系统"), InstanceClaim::First);
+  EXPECT_EQ(ClaimInChild(), InstanceClaim::AlreadyRunning);
+  EXPECT_EQ(ClaimSingleInstanceIn(folder_, u"another"), InstanceClaim::First);
+}
+
+TEST_F(SingleInstance, UnusableFolderFails) {
+  EXPECT_EQ(ClaimSingleInstanceIn(folder_ / "missing", u"x"), InstanceClaim::Failed);
+  EXPECT_EQ(ClaimSingleInstanceIn({}, u"x"), InstanceClaim::Failed);
+}
+
+TEST(UserRuntimeFolder, IsPrivateToTheUser) {
+  const fs::path folder = UserRuntimeFolder();
+  ASSERT_FALSE(folder.empty());
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, ::getuid());
+}
+
+}  // namespace
+}  // namespace quillora
