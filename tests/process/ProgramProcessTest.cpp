@@ -1,0 +1,88 @@
+// The built program as separate processes: one instance per user, and a killed
+// instance does not block the next start.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "platform/instance/SingleInstance.h"
+
+extern char** environ;
+
+namespace quillora {
+namespace {
+
+using namespace std::chrono_literals;
+
+pid_t StartProgram() {
+  char* arguments[] = {const_cast<char*>(QUILLORA_PROGRAM), nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(::posix_spawn(&pid, QUILLORA_PROGRAM, nullptr, nullptr, arguments, environ), 0);
+  return pid;
+}
+
+// The exit code once the process has ended within the time, else no value.
+std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(20ms);
+  }
+  return std::nullopt;
+}
+
+// Whether another process holds the program's claim, asked from a child so
+// that this process never holds it itself.
+bool ClaimIsHeld() {
+  const pid_t child = ::fork();
+  if (child == 0) _exit(ClaimSingleInstance(u"文本语音合成系统") == InstanceClaim::AlreadyRunning ? 1 : 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WEXITSTATUS(status) == 1;
+}
+
+bool WaitUntilClaimed(pid_t pid) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    if (ClaimIsHeld()) return true;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+void Kill(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+TEST(ProgramProcess, SecondStartEndsAtOnceWithZeroAndTheFirstRunsOn) {
+  ASSERT_FALSE(ClaimIsHeld()) << "another instance is running";
+  const pid_t first = StartProgram();
+  ASSERT_TRUE(WaitUntilClaimed(first));
+
+  const pid_t second = StartProgram();
+  EXPECT_EQ(WaitForExit(second, 5s), 0);
+  EXPECT_FALSE(WaitForExit(first, 200ms).has_value()) << "the first instance ended";
+  Kill(first);
+}
+
+TEST(ProgramProcess, StartAfterAKilledInstanceRunsNormally) {
+  const pid_t killed = StartProgram();
+  ASSERT_TRUE(WaitUntilClaimed(killed));
+  Kill(killed);
+
+  const pid_t next = StartProgram();
+  EXPECT_TRUE(WaitUntilClaimed(next));
+  EXPECT_FALSE(WaitForExit(next, 200ms).has_value());
+  Kill(next);
+}
+
+}  // namespace
+}  // namespace quillora

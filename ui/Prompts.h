@@ -1,0 +1,38 @@
+// Everything the window asks or tells the user through a modal box or a file
+// dialog goes through here, so tests can answer and read it.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace quillora {
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+
+  // An information box: the application title as caption, one OK button.
+  virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
+
+  // The standard error box: error icon, the title as caption, one OK button.
+  virtual void ShowError(QWidget* owner, const QString& text) = 0;
+
+  // The open dialog for a text file; no value when cancelled.
+  virtual std::optional<QString> AskTextFileToOpen(QWidget* owner) = 0;
+
+  // The save dialog for an MP3 copy, proposing a file name; no value when cancelled.
+  virtual std::optional<QString> AskMp3FileToSave(QWidget* owner, const QString& proposedName) = 0;
+};
+
+// The real boxes and dialogs.
+class QtPrompts final : public Prompts {
+ public:
+  void ShowMessage(QWidget* owner, const QString& text) override;
+  void ShowError(QWidget* owner, const QString& text) override;
+  std::optional<QString> AskTextFileToOpen(QWidget* owner) override;
+  std::optional<QString> AskMp3FileToSave(QWidget* owner, const QString& proposedName) override;
+};
+
+}  // namespace quillora

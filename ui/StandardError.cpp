@@ -1,0 +1,27 @@
+#include "ui/StandardError.h"
+
+#include "platform/codepage/Utf.h"
+#include "platform/error/PlatformError.h"
+#include "ui/Prompts.h"
+
+namespace quillora {
+
+QString StandardErrorText(const std::exception_ptr& error) {
+  std::u16string message;
+  try {
+    std::rethrow_exception(error);
+  } catch (const PlatformError& platformError) {
+    message = platformError.message();
+  } catch (const std::exception& other) {
+    message = FromUtf8(other.what());
+  } catch (...) {
+    message = u"Unknown error";
+  }
+  return QString::fromStdU16String(WithFullStop(std::move(message)));
+}
+
+void ShowStandardError(Prompts& prompts, QWidget* owner) {
+  prompts.ShowError(owner, StandardErrorText(std::current_exception()));
+}
+
+}  // namespace quillora
