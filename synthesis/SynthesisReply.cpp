@@ -1,0 +1,98 @@
+#include "synthesis/SynthesisReply.h"
+
+#include <cstddef>
+
+#include "platform/codepage/Utf.h"
+
+namespace quillora {
+
+namespace {
+
+bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n'; }
+
+std::string MediaType(std::string_view contentType) {
+  contentType = contentType.substr(0, contentType.find(';'));
+  while (!contentType.empty() && (contentType.front() == ' ' || contentType.front() == '\t')) contentType.remove_prefix(1);
+  while (!contentType.empty() && (contentType.back() == ' ' || contentType.back() == '\t')) contentType.remove_suffix(1);
+  std::string lower(contentType);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+int HexValue(char16_t unit) {
+  if (unit >= u'0' && unit <= u'9') return unit - u'0';
+  if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
+  if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
+  return -1;
+}
+
+// The JSON string whose opening quote is at `at`, escapes resolved; an escape
+// it does not know stands for the character after the backslash.
+std::u16string UnescapedString(std::u16string_view text, std::size_t at) {
+  std::u16string value;
+  for (++at; at < text.size() && text[at] != u'"'; ++at) {
+    if (text[at] != u'\\' || at + 1 == text.size()) {
+      value += text[at];
+      continue;
+    }
+    const char16_t escaped = text[++at];
+    switch (escaped) {
+      case u'b': value += u'\b'; break;
+      case u'f': value += u'\f'; break;
+      case u'n': value += u'\n'; break;
+      case u'r': value += u'\r'; break;
+      case u't': value += u'\t'; break;
+      case u'u': {
+        int code = 0;
+        std::size_t digits = 0;
+        while (digits < 4 && at + 1 + digits < text.size() && HexValue(text[at + 1 + digits]) >= 0) {
+          code = code * 16 + HexValue(text[at + 1 + digits]);
+          ++digits;
+        }
+        if (digits == 4) {
+          value += static_cast<char16_t>(code);
+          at += 4;
+        } else {
+          value += escaped;
+        }
+        break;
+      }
+      default: value += escaped;
+    }
+  }
+  return value;
+}
+
+// The value of the first member of this name: a string unescaped, anything
+// else as written up to the next delimiter. Empty when there is no such member.
+std::u16string MemberValue(std::u16string_view text, std::u16string_view name) {
+  const std::u16string quoted = u"\"" + std::u16string(name) + u"\"";
+  for (std::size_t found = text.find(quoted); found != std::u16string_view::npos;
+       found = text.find(quoted, found + 1)) {
+    std::size_t at = found + quoted.size();
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (at == text.size() || text[at] != u':') continue;
+    ++at;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (at < text.size() && text[at] == u'"') return UnescapedString(text, at);
+    std::size_t end = at;
+    while (end < text.size() && !IsBlank(text[end]) && text[end] != u',' && text[end] != u'}' && text[end] != u']') {
+      ++end;
+    }
+    return std::u16string(text.substr(at, end - at));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<ServiceError> FindServiceError(std::string_view contentType, std::string_view body) {
+  const std::string type = MediaType(contentType);
+  if (type != "application/json" && !type.starts_with("text/")) return std::nullopt;
+  const std::u16string text = FromUtf8(body);
+  return ServiceError{MemberValue(text, u"err_no"), MemberValue(text, u"err_msg")};
+}
+
+}  // namespace quillora

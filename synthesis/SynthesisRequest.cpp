@@ -1,0 +1,54 @@
+#include "synthesis/SynthesisRequest.h"
+
+#include <cstddef>
+
+#include "synthesis/PercentEncoding.h"
+
+namespace quillora {
+
+namespace {
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+std::string ToAscii(std::u16string_view text) {
+  std::string ascii;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit < 0x80) {
+      ascii += static_cast<char>(unit);
+      continue;
+    }
+    if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
+    ascii += '?';
+  }
+  return ascii;
+}
+
+std::u16string WithoutLineBreaks(std::u16string_view text) {
+  std::u16string joined;
+  joined.reserve(text.size());
+  for (const char16_t unit : text) {
+    if (unit != u'\r' && unit != u'\n') joined += unit;
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::string BuildSynthesisRequest(std::string_view host, std::u16string_view token, std::u16string_view text,
+                                  const VoiceChoices& choices) {
+  std::string request = "GET /text2audio?lan=zh&ctp=1&cuid=0001&tok=" + ToAscii(token) +
+                        "&tex=" + PercentEncodeText(WithoutLineBreaks(text)) + "&vol=" + ToAscii(choices.vol) +
+                        "&per=" + ToAscii(choices.per) + "&spd=" + ToAscii(choices.spd) +
+                        "&pit=" + ToAscii(choices.pit) + " HTTP/1.1\r\nHost: ";
+  request += host;
+  request +=
+      "\r\n"
+      "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
+      "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+      "\r\n";
+  return request;
+}
+
+}  // namespace quillora

@@ -1,0 +1,24 @@
+// The exact bytes of the synthesis request: one HTTP/1.1 GET of /text2audio.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillora {
+
+// The selected items of the four choice boxes, inserted as they read.
+struct VoiceChoices {
+  std::u16string vol, per, spd, pit;
+};
+
+// Removes every CR and LF from the text (the lines run together), encodes it
+// with PercentEncodeText and returns the request line, the Host, Accept and
+// User-Agent headers and the empty line. host is the host name without port.
+// The token goes in exactly as given, neither trimmed nor encoded. The
+// request is 7-bit ASCII: each character beyond it in the token or the
+// choices (a surrogate pair is one character) goes out as one "?", as a
+// conversion to an ASCII code page writes it.
+std::string BuildSynthesisRequest(std::string_view host, std::u16string_view token, std::u16string_view text,
+                                  const VoiceChoices& choices);
+
+}  // namespace quillora

@@ -1,0 +1,55 @@
+#include "synthesis/SynthesisReply.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "platform/codepage/Utf.h"
+
+namespace quillora {
+
+void PrintTo(const ServiceError& error, std::ostream* out) {
+  *out << "{" << ToUtf8(error.errNo) << ", " << ToUtf8(error.errMsg) << "}";
+}
+
+namespace {
+
+struct ReplyCase {
+  const char* what;
+  std::string contentType;
+  std::string body;
+  std::optional<ServiceError> error;
+};
+
+class FindServiceErrorCases : public testing::TestWithParam<ReplyCase> {};
+
+TEST_P(FindServiceErrorCases, TellsAnErrorReportFromAudio) {
+  EXPECT_EQ(FindServiceError(GetParam().contentType, GetParam().body), GetParam().error);
+}
+
+constexpr char kReport[] =
+    R"({"err_no":502,"err_msg":"access token invalid or no longer valid","sn":"abc","idx":1})";
+const ServiceError kTokenInvalid{u"502", u"access token invalid or no longer valid"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, FindServiceErrorCases,
+    testing::Values(
+        ReplyCase{"json", "application/json", kReport, kTokenInvalid},
+        ReplyCase{"jsonWithParameterAndCase", " Application/JSON ; charset=utf-8", kReport, kTokenInvalid},
+        ReplyCase{"textType", "text/plain", kReport, kTokenInvalid},
+        ReplyCase{"htmlIsText", "TEXT/HTML", "<html>Bad Gateway</html>", ServiceError{}},
+        ReplyCase{"missingMessage", "application/json", R"({"err_no": 3301 })", ServiceError{u"3301", u""}},
+        ReplyCase{"escapesResolved", "application/json", R"({"err_msg" : "a \"b\" \u4e2d\\"})",
+                  ServiceError{u"", u"a \"b\" \u4E2D\\"}},
+        ReplyCase{"nameAsValueIsNoMember", "application/json", R"({"note":"err_no","err_no":7})",
+                  ServiceError{u"7", u""}},
+        ReplyCase{"emptyBody", "application/json", "", ServiceError{}},
+        ReplyCase{"audio", "audio/mp3", kReport, std::nullopt},
+        ReplyCase{"audioMpeg", "audio/mpeg", "ID3\x03", std::nullopt},
+        ReplyCase{"noContentType", "", kReport, std::nullopt},
+        ReplyCase{"otherApplicationType", "application/octet-stream", kReport, std::nullopt},
+        ReplyCase{"jsonLookalike", "application/jsonx", kReport, std::nullopt}),
+    [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace quillora
