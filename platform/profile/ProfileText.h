@@ -1,0 +1,31 @@
+// The INI rules of the Windows profile functions (GetPrivateProfileStringW,
+// WritePrivateProfileStringW), applied to the text of a file, so that every
+// system reads and writes the program's INI files alike.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quillora {
+
+// The read buffer of the profile functions holds 2048 characters with the
+// terminator.
+inline constexpr std::size_t kMaxProfileValueLength = 2047;
+
+// The value of key in section, empty when either is missing. Section and key
+// names match without regard to ASCII letter case; blanks around names and
+// values are ignored; one pair of enclosing double or single quotes is
+// dropped; the value is cut at kMaxProfileValueLength UTF-16 units. Only the
+// first section of a name and its first key of a name count.
+std::u16string ReadProfileValue(std::u16string_view iniText, std::u16string_view section,
+                                std::u16string_view key);
+
+// The text with key in section set to value, written "key=value". An existing
+// key line is rewritten in place; a missing key goes after the last key line
+// of its section; a missing section is appended at the end. Every other line
+// keeps its text and line break; added lines end in CR LF.
+std::u16string WithProfileValue(std::u16string_view iniText, std::u16string_view section,
+                                std::u16string_view key, std::u16string_view value);
+
+}  // namespace quillora
