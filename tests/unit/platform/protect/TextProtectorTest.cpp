@@ -1,0 +1,187 @@
+#include "platform/protect/TextProtector.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/error/PlatformError.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+class ProtectorTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');  // parameterised names hold a slash
+    folder_ = fs::temp_directory_path() / ("quillora-protect-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path KeyFile(const std::string& folder = "keys") const { return folder_ / folder / "protect.key"; }
+
+  fs::path folder_;
+};
+
+class RoundTrip : public ProtectorTest, public testing::WithParamInterface<std::u16string> {};
+
+TEST_P(RoundTrip, ComesBackAsPrintableAsciiMarkedAndShort) {
+  const TextProtector protector(KeyFile());
+  const std::u16string stored = protector.Protect(GetParam());
+  EXPECT_TRUE(TextProtector::IsProtected(stored));
+  EXPECT_LT(stored.size(), 2047u);
+  for (char16_t unit : stored) EXPECT_TRUE(unit >= 0x21 && unit <= 0x7E) << static_cast<int>(unit);
+  EXPECT_EQ(stored.find(GetParam()), std::u16string::npos);
+  EXPECT_EQ(protector.Unprotect(stored), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RoundTrip,
+                         testing::Values(u"24.6c5e1ff107f0e8bcef8c46d3424a0e78.2592000.1520000000.282335-10000000",
+                                         u"x", u"密钥", u"Secret with spaces = and \r\n breaks",
+                                         std::u16string(300, u'语'), std::u16string(300, u'k')));
+
+TEST_F(ProtectorTest, EmptyTextStaysEmptyAndMakesNoKey) {
+  const TextProtector protector(KeyFile());
+  EXPECT_EQ(protector.Protect(u""), u"");
+  EXPECT_FALSE(fs::exists(KeyFile()));
+}
+
+TEST_F(ProtectorTest, EachProtectionUsesAFreshNonce) {
+  const TextProtector protector(KeyFile());
+  const std::u16string first = protector.Protect(u"token");
+  const std::u16string second = protector.Protect(u"token");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(protector.Unprotect(first), u"token");
+  EXPECT_EQ(protector.Unprotect(second), u"token");
+}
+
+TEST_F(ProtectorTest, PlainValuesComeBackUnchanged) {
+  const TextProtector protector(KeyFile());
+  for (const std::u16string plain : {u"", u"24.abc.2592000", u"qprot1:lower case is no marker", u" QPROT1:x"}) {
+    EXPECT_FALSE(TextProtector::IsProtected(plain));
+    EXPECT_EQ(protector.Unprotect(plain), plain);
+  }
+  EXPECT_FALSE(fs::exists(KeyFile()));
+}
+
+TEST_F(ProtectorTest, ValuesThatCannotBeUnprotectedReadAsEmpty) {
+  const TextProtector protector(KeyFile());
+  const std::u16string good = protector.Protect(u"the secret");
+  const std::u16string body = good.substr(7);
+  std::u16string flipped = good;
+  flipped[12] = flipped[12] == u'A' ? u'B' : u'A';
+  const std::u16string otherKey = TextProtector(KeyFile("other")).Protect(u"the secret");
+
+  struct Case {
+    const char* what;
+    std::u16string stored;
+  } const cases[] = {
+      {"tamperedByte", flipped},
+      {"truncated", good.substr(0, good.size() - 4)},
+      {"oneCharacterShort", good.substr(0, good.size() - 1)},
+      {"otherKey", otherKey},
+      {"markerOnly", u"QPROT1:"},
+      {"tooShortForNonceAndTag", u"QPROT1:AAAA"},
+      {"notBase64", u"QPROT1:" + std::u16string(body.size(), u'*')},
+      {"blankInside", u"QPROT1: " + body.substr(1)},
+      {"trailingBlank", good + u"    "},
+      {"nonAscii", u"QPROT1:" + body.substr(0, body.size() - 4) + u"语语语语"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(protector.Unprotect(c.stored), u"") << c.what;
+}
+
+TEST_F(ProtectorTest, UnprotectWithoutAKeyFileReadsEmptyAndCreatesNone) {
+  const std::u16string stored = TextProtector(KeyFile("other")).Protect(u"secret");
+  const TextProtector protector(KeyFile());
+  EXPECT_EQ(protector.Unprotect(stored), u"");
+  EXPECT_FALSE(fs::exists(KeyFile()));
+  EXPECT_FALSE(fs::exists(KeyFile().parent_path()));
+}
+
+TEST_F(ProtectorTest, KeyFileIsPrivateWhateverTheUmask) {
+  const mode_t previous = ::umask(0277);
+  const std::u16string stored = TextProtector(KeyFile()).Protect(u"secret");
+  ::umask(previous);
+  EXPECT_EQ(ModeOf(KeyFile()), 0600u);
+  EXPECT_EQ(ModeOf(KeyFile().parent_path()), 0700u);
+  EXPECT_EQ(fs::file_size(KeyFile()), 32u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(KeyFile().parent_path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(TextProtector(KeyFile()).Unprotect(stored), u"secret");
+}
+
+TEST_F(ProtectorTest, KeyIsMadeOnceAndSharedByEveryInstance) {
+  const std::u16string stored = TextProtector(KeyFile()).Protect(u"secret");
+  const std::string key = ReadBytes(KeyFile());
+  const TextProtector later(KeyFile());
+  const std::u16string again = later.Protect(u"other");
+  EXPECT_EQ(ReadBytes(KeyFile()), key);
+  EXPECT_EQ(later.Unprotect(stored), u"secret");
+  EXPECT_EQ(TextProtector(KeyFile()).Unprotect(again), u"other");
+}
+
+TEST_F(ProtectorTest, CreatorsRacingForTheKeyEndUpWithOneKey) {
+  for (int round = 0; round < 5; ++round) {
+    const fs::path keyFile = KeyFile("race" + std::to_string(round));
+    std::vector<std::u16string> stored(8);
+    std::vector<std::thread> creators;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      creators.emplace_back([&, i] { stored[i] = TextProtector(keyFile).Protect(u"value " + std::u16string(1, u'0' + i)); });
+    }
+    for (std::thread& creator : creators) creator.join();
+    const TextProtector reader(keyFile);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      EXPECT_EQ(reader.Unprotect(stored[i]), u"value " + std::u16string(1, u'0' + i)) << round;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(keyFile.parent_path()), fs::directory_iterator()), 1);
+  }
+}
+
+TEST_F(ProtectorTest, ADamagedKeyFileIsKeptAndRefused) {
+  fs::create_directories(KeyFile().parent_path());
+  WriteBytes(KeyFile(), "short");
+  const TextProtector protector(KeyFile());
+  try {
+    protector.Protect(u"secret");
+    FAIL() << "no error";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.message(), u"Cannot open file \"" + KeyFile().u16string() + u"\". The file holds no key");
+  }
+  EXPECT_EQ(ReadBytes(KeyFile()), "short");
+}
+
+TEST_F(ProtectorTest, AKeyPathThroughAFileFailsWithThePath) {
+  WriteBytes(folder_ / "blocked", "a file where the folder would be");
+  const fs::path keyFile = folder_ / "blocked" / "keys" / "protect.key";
+  try {
+    TextProtector(keyFile).Protect(u"secret");
+    FAIL() << "no error";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.message(), u"Cannot open file \"" + keyFile.u16string() + u"\". Not a directory");
+  }
+}
+
+}  // namespace
+}  // namespace quillora
