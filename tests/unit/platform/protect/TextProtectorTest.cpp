@@ -54,7 +54,10 @@ TEST_P(RoundTrip, ComesBackAsPrintableAsciiMarkedAndShort) {
   EXPECT_TRUE(TextProtector::IsProtected(stored));
   EXPECT_LT(stored.size(), 2047u);
   for (char16_t unit : stored) EXPECT_TRUE(unit >= 0x21 && unit <= 0x7E) << static_cast<int>(unit);
-  EXPECT_EQ(stored.find(GetParam()), std::u16string::npos);
+  // A short text may turn up in base64 by chance; a long one must not show.
+  if (GetParam().size() >= 8) {
+    EXPECT_EQ(stored.find(GetParam()), std::u16string::npos);
+  }
   EXPECT_EQ(protector.Unprotect(stored), GetParam());
 }
 
