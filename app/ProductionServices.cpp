@@ -13,6 +13,13 @@ Services ProductionServices() {
   services.supportContact = QString::fromUtf16(build::kSupportContact);
   services.updatePage = QString::fromUtf16(build::kUpdatePage);
   services.makerWeb = QString::fromUtf16(build::kMakerWeb);
+  services.synthesisEndpoint = {build::kSynthesisHost, build::kSynthesisPort};
+  services.oauthEndpoint = {build::kOAuthHost, build::kOAuthPort};
+  // The token request waits 15 s to connect and 15 s for each piece of the
+  // reply; the synthesis request, which sets none of its own, gets the same.
+  services.synthesisTimeouts = {};
+  services.tokenTimeouts = {};
+  services.protector = std::make_shared<TextProtector>(TextProtector::UserKeyFile());
   services.prompts = std::make_shared<QtPrompts>();
   services.openAddress = [](const QUrl& address) { QDesktopServices::openUrl(address); };
   return services;

@@ -8,6 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include "platform/clock/Clock.h"
+#include "platform/http/HttpClient.h"
+#include "platform/protect/TextProtector.h"
+#include "synthesis/AudioPlayer.h"
 #include "ui/Prompts.h"
 
 namespace quillora {
@@ -17,9 +21,20 @@ struct Services {
   QString supportContact;
   QString updatePage;
   QString makerWeb;
+
+  http::Endpoint synthesisEndpoint;
+  http::Endpoint oauthEndpoint;
+  http::TlsSettings tls;
+  http::Timeouts synthesisTimeouts;
+  http::Timeouts tokenTimeouts;
+
+  const Clock* clock = &SystemClock();
+  std::shared_ptr<const TextProtector> protector;
   std::shared_ptr<Prompts> prompts;
   // Opens an address in the user's default browser; the outcome is not examined.
   std::function<void(const QUrl&)> openAddress;
+  // Makes the player behind MediaPlayer1 when it is first needed.
+  std::function<std::unique_ptr<AudioPlayer>()> makePlayer;
 };
 
 }  // namespace quillora

@@ -1,18 +1,40 @@
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QStatusBar>
+#include <system_error>
+#include <variant>
 
+#include "platform/clock/Clock.h"
+#include "platform/codepage/Utf.h"
+#include "platform/files/FileIo.h"
+#include "settings/Credentials.h"
+#include "synthesis/MessagePump.h"
+#include "synthesis/RandomName.h"
+#include "synthesis/SynthesisReply.h"
+#include "synthesis/SynthesisRequest.h"
 #include "synthesis/TempAudio.h"
+#include "token/ReplyMasking.h"
+#include "token/TokenCache.h"
+#include "token/TokenCut.h"
+#include "token/TokenRequestBody.h"
 #include "ui/Alignment.h"
 #include "ui/StandardError.h"
+#include "ui/TextCounts.h"
+#include "ui/TextFileLoading.h"
 #include "ui_Unit1.h"
 
 namespace quillora {
 
 namespace {
+
+// A hostile or broken server cannot make the program hold more than this.
+constexpr std::size_t kAudioReplyLimit = 64u << 20;
+constexpr std::size_t kTokenReplyLimit = 1u << 20;
 
 // Tahoma where it is installed, a sans with CJK glyphs everywhere else.
 QFont WindowFont(int pixelSize) {
@@ -23,6 +45,37 @@ QFont WindowFont(int pixelSize) {
   return font;
 }
 
+QString ToQString(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The hourglass for as long as a request runs, restored on every way out.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Runs the given action when the scope is left, however it is left.
+template <class Action>
+class OnScopeExit {
+ public:
+  explicit OnScopeExit(Action action) : action_(std::move(action)) {}
+  ~OnScopeExit() { action_(); }
+  OnScopeExit(const OnScopeExit&) = delete;
+  OnScopeExit& operator=(const OnScopeExit&) = delete;
+
+ private:
+  Action action_;
+};
+
+QString ServiceErrorText(const ServiceError& error) {
+  QString text = QStringLiteral("语音合成服务返回错误");
+  if (!error.errNo.empty()) text += QStringLiteral(" ") + ToQString(error.errNo);
+  if (!error.errMsg.empty()) text += QStringLiteral(": ") + ToQString(error.errMsg);
+  return text;
+}
+
 }  // namespace
 
 TForm1::TForm1(Services services, QWidget* parent)
@@ -31,6 +84,7 @@ TForm1::TForm1(Services services, QWidget* parent)
   setFont(WindowFont(11));
   ui_->Memo_text->setFont(WindowFont(13));
   ui_->StatusBar1->setFont(QApplication::font("QStatusBar"));
+  if (services_.makePlayer) ui_->MediaPlayer1->setBackendFactory(services_.makePlayer);
 
   // Panels 0 and 1 have fixed widths; the last one runs to the size grip.
   const int widths[] = {380, 150, 0};
@@ -40,7 +94,7 @@ TForm1::TForm1(Services services, QWidget* parent)
     if (widths[index] > 0) statusPanels_[index]->setFixedWidth(widths[index]);
     ui_->StatusBar1->addWidget(statusPanels_[index], widths[index] > 0 ? 0 : 1);
   }
-  StatusPanel(0)->setText(QStringLiteral("问题反馈QQ") + services_.supportContact);
+  SetStatus(0, QStringLiteral("问题反馈QQ") + services_.supportContact);
   ui_->Label4->setText(services_.makerWeb);
 
   ApplyAlignment(this);
@@ -50,7 +104,13 @@ TForm1::TForm1(Services services, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-QLabel* TForm1::StatusPanel(int index) const { return statusPanels_[index]; }
+std::filesystem::path TForm1::CurrentAudioPath() const {
+  return TempAudioPath(services_.programFolder, currentAudioName_);
+}
+
+void TForm1::SetStatus(int panel, const QString& text) { statusPanels_[panel]->setText(text); }
+
+void TForm1::ShowMessage(const QString& text) { services_.prompts->ShowMessage(this, text); }
 
 void TForm1::OnClick(QAbstractButton* button, void (TForm1::*handler)(QObject*)) {
   connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
@@ -63,15 +123,45 @@ void TForm1::OnClick(QAbstractButton* button, void (TForm1::*handler)(QObject*))
 }
 
 void TForm1::ConnectHandlers() {
+  OnClick(ui_->Button1, &TForm1::Button1Click);
+  OnClick(ui_->Button2, &TForm1::Button2Click);
+  OnClick(ui_->Button3, &TForm1::Button3Click);
+  OnClick(ui_->Button4, &TForm1::Button4Click);
+  OnClick(ui_->Button5, &TForm1::Button5Click);
   OnClick(ui_->Button6, &TForm1::Button6Click);
   OnClick(ui_->Button7, &TForm1::Button7Click);
+  OnClick(ui_->Button8, &TForm1::Button8Click);
+  OnClick(ui_->Button9, &TForm1::Button9Click);
   OnClick(ui_->Button10, &TForm1::Button10Click);
+  OnClick(ui_->Button11, &TForm1::Button11Click);
+  OnClick(ui_->Button_GetToken, &TForm1::Button_GetTokenClick);
+  connect(ui_->Memo_text, &QPlainTextEdit::textChanged, this, [this] { Memo_textChange(ui_->Memo_text); });
+
+  // Button1 is the window's cancel button: Esc clicks it while its page is
+  // shown. The text box keeps Esc for itself, and an open list takes it first.
+  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(cancel, &QShortcut::activated, this, [this] {
+    if (ui_->Button1->isVisible() && ui_->Button1->isEnabled()) ui_->Button1->click();
+  });
 }
 
 void TForm1::FormCreate(QObject*) {
   ProductId = QStringLiteral("Quillora");
   ProductTitle = QStringLiteral("文本语音合成系统");
   setWindowTitle(ProductTitle + ui_->Edit_SoftVer->text());
+  // A bad token cache is reported and restores nothing; the window still
+  // comes up whole, with the credentials loaded and the player hidden.
+  try {
+    if (auto token = LoadTokenCache(services_.programFolder, *services_.clock, *services_.protector)) {
+      ui_->Edit_Token->setText(ToQString(*token));
+    }
+  } catch (...) {
+    ShowStandardError(*services_.prompts, this);
+  }
+  if (auto credentials = LoadCredentials(services_.programFolder, *services_.protector)) {
+    ui_->Edit_AppID->setText(ToQString(credentials->appId));
+    ui_->Edit_SecretKey->setText(ToQString(credentials->secretKey));
+  }
   ui_->MediaPlayer1->hide();
 }
 
@@ -81,8 +171,74 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose(QObject*) {
-  // Through the hidden button's ordinary click path, as the close always did.
+  // Through the hidden button's ordinary click path.
   ui_->Button10->click();
+}
+
+void TForm1::Button1Click(QObject*) {
+  ui_->Memo_text->clear();
+  ui_->Memo_text->pasteLimited(QApplication::clipboard()->text().toStdU16String());
+}
+
+void TForm1::Button2Click(QObject*) {
+  if (ui_->Edit_Token->text().isEmpty()) ui_->Button_GetToken->click();
+
+  const std::u16string text = ui_->Memo_text->contentText();
+  if (text.empty()) {
+    ShowMessage(QStringLiteral("请先粘贴或者导入文本内容."));
+    return;
+  }
+
+  ui_->Button2->setEnabled(false);
+  SetStatus(0, QStringLiteral("正在合成语音请稍候..."));
+  OnScopeExit restore([this] {
+    SetStatus(0, QStringLiteral("..."));
+    ui_->Button2->setEnabled(true);
+  });
+  QCoreApplication::processEvents();
+
+  const VoiceChoices choices{ui_->ComboBox_vol->currentText().toStdU16String(),
+                             ui_->ComboBox_per->currentText().toStdU16String(),
+                             ui_->ComboBox_spd->currentText().toStdU16String(),
+                             ui_->ComboBox_pit->currentText().toStdU16String()};
+  const std::string request = BuildSynthesisRequest(services_.synthesisEndpoint.host,
+                                                    ui_->Edit_Token->text().toStdU16String(), text, choices);
+  http::Client client(services_.synthesisEndpoint, services_.tls, services_.synthesisTimeouts, kAudioReplyLimit);
+  const http::Outcome outcome = client.Send(request);
+  const auto* reply = std::get_if<http::Reply>(&outcome);
+  if (reply == nullptr) {
+    ShowMessage(QStringLiteral("网络出错!"));
+    return;
+  }
+  if (const auto error = FindServiceError(reply->contentType, reply->body)) {
+    ShowMessage(ServiceErrorText(*error));
+    return;
+  }
+
+  currentAudioName_ = MakeRandomName();
+  try {
+    WriteWholeFile(CurrentAudioPath(), reply->body);
+  } catch (...) {
+    ShowStandardError(*services_.prompts, this);
+    return;
+  }
+  PumpMessagesFor(500, TickCount32, [] { QCoreApplication::processEvents(); });
+  if (IsFile(CurrentAudioPath())) OpenAndPlay(*ui_->MediaPlayer1, CurrentAudioPath());
+}
+
+void TForm1::Button3Click(QObject*) {
+  SaveCredentials(services_.programFolder,
+                  {ui_->Edit_AppID->text().toStdU16String(), ui_->Edit_SecretKey->text().toStdU16String()},
+                  *services_.protector);
+}
+
+void TForm1::Button4Click(QObject*) { ui_->Edit_Token->clear(); }
+
+void TForm1::Button5Click(QObject*) {
+  const std::optional<QString> path = services_.prompts->AskTextFileToOpen(this);
+  if (!path) return;
+  const std::u16string text = LoadTextFile(std::filesystem::path(path->toStdU16String()));
+  if (text != ui_->Memo_text->contentText()) ui_->Memo_text->setContentText(text);
 }
 
 void TForm1::Button6Click(QObject*) {
@@ -92,6 +248,74 @@ void TForm1::Button6Click(QObject*) {
 
 void TForm1::Button7Click(QObject*) { close(); }
 
+void TForm1::Button8Click(QObject*) {
+  if (!currentAudioName_.empty() && IsFile(CurrentAudioPath())) OpenAndPlay(*ui_->MediaPlayer1, CurrentAudioPath());
+}
+
+void TForm1::Button9Click(QObject*) {
+  if (currentAudioName_.empty()) {
+    ShowMessage(QStringLiteral("请先合成语音文件."));
+    return;
+  }
+  const std::optional<QString> target = services_.prompts->AskMp3FileToSave(this, lastExportPath_);
+  if (!target) return;
+  lastExportPath_ = *target;
+  std::error_code error;
+  std::filesystem::copy_file(CurrentAudioPath(), std::filesystem::path(target->toStdU16String()),
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    ShowMessage(QStringLiteral("保存失败: ") + ToQString(SystemErrorText(error)));
+    return;
+  }
+  ShowMessage(QStringLiteral("保存成功"));
+}
+
 void TForm1::Button10Click(QObject*) { DeleteTempAudio(services_.programFolder); }
+
+void TForm1::Button11Click(QObject*) {
+  try {
+    ui_->MediaPlayer1->Stop();
+  } catch (...) {
+    // Errors of the player are never reported.
+  }
+}
+
+void TForm1::Button_GetTokenClick(QObject*) {
+  if (!ui_->Edit_Token->text().isEmpty()) {
+    ShowMessage(QStringLiteral("当前已经有token了，请不要重复申请"));
+    return;
+  }
+  SetStatus(0, QStringLiteral("正在获取token请稍候..."));
+  QCoreApplication::processEvents();
+  const WaitCursor wait;
+
+  const std::string request =
+      BuildTokenRequest(services_.oauthEndpoint.host, MakeBoundary(services_.clock->Now()),
+                        ui_->Edit_AppID->text().toStdU16String(), ui_->Edit_SecretKey->text().toStdU16String());
+  http::Client client(services_.oauthEndpoint, services_.tls, services_.tokenTimeouts, kTokenReplyLimit);
+  const http::Outcome outcome = client.Send(request);
+  const auto* reply = std::get_if<http::Reply>(&outcome);
+  if (reply == nullptr) {
+    SetStatus(0, QStringLiteral("获取token出错,请联系客服QQ") + services_.supportContact);
+    return;
+  }
+
+  const std::u16string replyText = FromUtf8(reply->body);
+  ui_->Memo2->appendPlainText(ToQString(MaskReply(replyText)));
+  SetStatus(0, QString());
+  const std::optional<std::u16string> token = CutToken(replyText);
+  if (!token) {
+    ShowMessage(QStringLiteral("取得的token为空"));
+    return;
+  }
+  ui_->Edit_Token->setText(ToQString(*token));
+  SaveTokenCache(services_.programFolder, *token, *services_.clock, *services_.protector);
+}
+
+void TForm1::Memo_textChange(QObject*) {
+  const TextCounts counts = CountCharacters(ui_->Memo_text->contentText());
+  SetStatus(1, ToQString(LetterCountText(counts.letters)));
+  SetStatus(2, ToQString(ChineseCountText(counts.chinese)));
+}
 
 }  // namespace quillora

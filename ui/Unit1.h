@@ -7,8 +7,9 @@
 
 #include "ui/Services.h"
 
-class QLabel;
+class QAbstractButton;
 class QCloseEvent;
+class QLabel;
 
 namespace Ui {
 class TForm1;
@@ -25,12 +26,23 @@ class TForm1 : public QWidget {
 
   // The base name of the latest successful synthesis's audio file; empty before the first.
   const std::u16string& CurrentAudioName() const { return currentAudioName_; }
+  std::filesystem::path CurrentAudioPath() const;
 
   void FormCreate(QObject* Sender);
   void FormClose(QObject* Sender);
+  void Button1Click(QObject* Sender);
+  void Button2Click(QObject* Sender);
+  void Button3Click(QObject* Sender);
+  void Button4Click(QObject* Sender);
+  void Button5Click(QObject* Sender);
   void Button6Click(QObject* Sender);
   void Button7Click(QObject* Sender);
+  void Button8Click(QObject* Sender);
+  void Button9Click(QObject* Sender);
   void Button10Click(QObject* Sender);
+  void Button11Click(QObject* Sender);
+  void Button_GetTokenClick(QObject* Sender);
+  void Memo_textChange(QObject* Sender);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -38,8 +50,9 @@ class TForm1 : public QWidget {
  private:
   void ConnectHandlers();
   // Runs a click handler; an error it does not catch itself reaches the standard error box.
-  void OnClick(class QAbstractButton* button, void (TForm1::*handler)(QObject*));
-  QLabel* StatusPanel(int index) const;
+  void OnClick(QAbstractButton* button, void (TForm1::*handler)(QObject*));
+  void SetStatus(int panel, const QString& text);
+  void ShowMessage(const QString& text);
 
   std::unique_ptr<Ui::TForm1> ui_;
   Services services_;
@@ -47,6 +60,7 @@ class TForm1 : public QWidget {
   QString ProductId;
   QString ProductTitle;
   std::u16string currentAudioName_;
+  QString lastExportPath_;
 };
 
 }  // namespace quillora

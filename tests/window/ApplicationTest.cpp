@@ -1,0 +1,87 @@
+// The application object: escaped errors reach the standard error box and the
+// loop goes on; the style is found by name without regard to case.
+#include <QtTest>
+
+#include "app/Application.h"
+#include "app/Style.h"
+#include "platform/error/PlatformError.h"
+#include "tests/window/FakeServices.h"
+#include "ui/StandardError.h"
+
+namespace quillora {
+
+namespace {
+
+// An object whose event handler fails the way a handler of the program can.
+class FailingObject final : public QObject {
+ public:
+  int handled = 0;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    ++handled;
+    throw PlatformError(u"'12x' is not a valid integer value");
+  }
+};
+
+}  // namespace
+
+class ApplicationTest : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ApplicationTest(std::shared_ptr<testing::RecordingPrompts> prompts) : prompts_(std::move(prompts)) {}
+
+ private slots:
+  void fullStopRule_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "'x' is not a valid integer value" << "'x' is not a valid integer value.";
+    QTest::newRow("digit") << "error 42" << "error 42.";
+    QTest::newRow("chinese") << "网络出错" << "网络出错.";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("before the full stop") << "网络出错!" << "网络出错!";
+    QTest::newRow("empty") << "" << "";
+  }
+  void fullStopRule() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    const auto error = std::make_exception_ptr(PlatformError(message.toStdU16String()));
+    QCOMPARE(StandardErrorText(error), shown);
+  }
+
+  void escapedErrorIsShownAndTheLoopGoesOn() {
+    prompts_->errors.clear();
+    FailingObject failing;
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QTRY_COMPARE(failing.handled, 2);
+    QCOMPARE(prompts_->errors,
+             QStringList({"'12x' is not a valid integer value.", "'12x' is not a valid integer value."}));
+  }
+
+  void styleIsFoundWithoutRegardToCase() {
+    QVERIFY(FindStyle(QStringLiteral("TabletDark")).has_value());
+    QCOMPARE(FindStyle(QStringLiteral("tabletdark")), FindStyle(QStringLiteral("TABLETDARK")));
+    QVERIFY(!FindStyle(QStringLiteral("NoSuchStyle")).has_value());
+    QVERIFY(!ApplyStyle(*qApp, QStringLiteral("NoSuchStyle")));
+    QVERIFY(qApp->styleSheet().isEmpty());
+    QVERIFY(ApplyStyle(*qApp, QStringLiteral("tabletDARK")));
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    QCOMPARE(qApp->style()->name().toLower(), QStringLiteral("fusion"));
+  }
+
+ private:
+  std::shared_ptr<testing::RecordingPrompts> prompts_;
+};
+
+}  // namespace quillora
+
+int main(int argc, char** argv) {
+  auto prompts = std::make_shared<quillora::testing::RecordingPrompts>();
+  quillora::Application application(argc, argv, prompts);
+  quillora::ApplicationTest test(prompts);
+  return QTest::qExec(&test, argc, argv);
+}
+#include "ApplicationTest.moc"
