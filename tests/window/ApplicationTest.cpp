@@ -1,5 +1,6 @@
 // The application object: escaped errors reach the standard error box and the
 // loop goes on; the style is found by name without regard to case.
+#include <QStyle>
 #include <QtTest>
 
 #include "app/Application.h"

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <deque>
 #include <optional>
 
 #include "ui/Prompts.h"
@@ -27,14 +26,13 @@ class RecordingPrompts final : public Prompts {
   QStringList messages;
   QStringList errors;
   QStringList proposedNames;
-  // What the next file dialogs answer; no value is a cancel.
-  std::deque<std::optional<QString>> fileAnswers;
+  // What the next file dialogs answer; an empty text, or none left, is a cancel.
+  QStringList fileAnswers;
 
  private:
   std::optional<QString> Answer() {
-    if (fileAnswers.empty()) return std::nullopt;
-    auto answer = fileAnswers.front();
-    fileAnswers.pop_front();
+    const QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    if (answer.isEmpty()) return std::nullopt;
     return answer;
   }
 };
