@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all configure build run test screenshot clean
+.PHONY: all configure build run test test-windows screenshot clean
 
 all: build
 
@@ -18,8 +18,51 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The core built with mingw-w64 and its tests run under Wine, in a Wine prefix
+# of the build's own.
+WINDOWS_BUILD ?= build-windows
+WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+
+test-windows:
+	scripts/install-deps --windows
+	@test -f $(WINDOWS_BUILD)/build.ninja || cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILLORA_BUILD_UI=OFF
+	@test -f $(WINDOWS_BUILD)/wineprefix/system.reg || $(WINE_ENV) wineboot -i >/dev/null 2>&1
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 screenshot: build
 	scripts/screenshot $(BUILD)/app/quillora docs
 
 clean:
 	rm -rf $(BUILD)
+
+# Fuzzing: libFuzzer targets under clang with ASan and UBSan, in their own
+# build folder. `make fuzz` runs each target FUZZ_SECONDS; `make fuzz-check`
+# runs each 10 s and replays fuzz/regressions.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz-build:
+	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	  -DQUILLORA_FUZZ=ON -DQUILLORA_BUILD_UI=OFF -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target quillora_fuzzers
+
+fuzz: fuzz-build
+	fuzz/run-fuzzers $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
+
+fuzz-check: fuzz-build
+	fuzz/run-fuzzers $(FUZZ_BUILD)/fuzz 10
+
+# The whole test suite built with ASan and UBSan; any report fails its test.
+# Leaks are suppressed only in third-party libraries (tests/lsan.supp).
+ASAN_BUILD ?= build-asan
+
+test-asan:
+	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DQUILLORA_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,57 @@
+// PercentEncodeText gives ASCII only, of the kept characters, "+" and "%XX"
+// escapes, and a standard form decoder ("+" as a space) gives back the UTF-8
+// of the text.
+#include <cstdint>
+#include <optional>
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/codepage/Utf.h"
+#include "synthesis/PercentEncoding.h"
+
+namespace quillora::fuzz {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// application/x-www-form-urlencoded decoding; no value for a broken escape.
+std::optional<std::string> FormDecode(std::string_view encoded) {
+  std::string bytes;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] == '+') {
+      bytes += ' ';
+    } else if (encoded[i] == '%') {
+      if (i + 2 >= encoded.size()) return std::nullopt;
+      const int high = HexValue(encoded[i + 1]);
+      const int low = HexValue(encoded[i + 2]);
+      if (high < 0 || low < 0) return std::nullopt;
+      bytes += static_cast<char>(high << 4 | low);
+      i += 2;
+    } else {
+      bytes += encoded[i];
+    }
+  }
+  return bytes;
+}
+
+bool IsAllowedUnescaped(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::string_view("!$'()*-._@+%").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+}  // namespace quillora::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillora;
+  using namespace quillora::fuzz;
+  const std::u16string text = Utf16Units(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string encoded = PercentEncodeText(text);
+  for (char c : encoded) Require(IsAllowedUnescaped(c), "only kept characters, '+' and escapes");
+  Require(FormDecode(encoded) == ToUtf8(text), "decoding gives back the UTF-8 of the text");
+  return 0;
+}
