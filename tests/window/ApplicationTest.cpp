@@ -1,6 +1,5 @@
 // The application object: escaped errors reach the standard error box and the
 // loop goes on; the style is found by name without regard to case.
-#include <QStyle>
 #include <QtTest>
 
 #include "app/Application.h"
@@ -70,7 +69,8 @@ class ApplicationTest : public QObject {
     QVERIFY(qApp->styleSheet().isEmpty());
     QVERIFY(ApplyStyle(*qApp, QStringLiteral("tabletDARK")));
     QVERIFY(!qApp->styleSheet().isEmpty());
-    QCOMPARE(qApp->style()->name().toLower(), QStringLiteral("fusion"));
+    QVERIFY(qApp->palette().color(QPalette::Window).lightness() < 80);
+    QVERIFY(qApp->palette().color(QPalette::WindowText).lightness() > 180);
   }
 
  private:
