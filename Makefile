@@ -43,6 +43,8 @@ clean:
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
+.PHONY: fuzz-build fuzz fuzz-check test-asan
+
 fuzz-build:
 	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
 	  -DQUILLORA_FUZZ=ON -DQUILLORA_BUILD_UI=OFF -DBUILD_TESTING=OFF
