@@ -1,0 +1,65 @@
+// The text box of the text to speak: a plain-text edit whose content, as the
+// program sees it, has CR LF line breaks, and which limits what the user enters.
+// Like the platform's multi-line edit it keeps Esc for itself, so the window's
+// cancel shortcut does not fire while the focus is in the box.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "ui/TextCounts.h"
+
+namespace quillora {
+
+class LimitedMemo : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  // What the user may type, paste, drop or enter through an input method, in
+  // UTF-16 units of the content with each line break counting as two. Text the
+  // program places is not bound by it.
+  static constexpr int kUserLimit = 1000;
+
+  // The most the program places, in units of the content. Typing stays quick
+  // up to it: measured with wrapping on, a 650 x 170 box and mixed Chinese and
+  // ASCII lines (offscreen, a shared 2-core machine), one key costs 0.4-0.7 ms
+  // at 1, 8 and 16 Mi units, and recounting the content after it (contentCounts)
+  // 1.2 ms at 1 Mi, 20-30 ms at 8 Mi and 40-70 ms at 16 Mi, through
+  // contentText twice that. Text in one line costs more: each key lays out
+  // the whole paragraph, 35 ms at 8 Mi, and once 1.6 s at 16 Mi. Placing
+  // 8 Mi units takes about 0.6 s.
+  static constexpr std::size_t kCapacity = std::size_t{8} << 20;
+
+  explicit LimitedMemo(QWidget* parent = nullptr);
+
+  // The content with each line break as CR LF.
+  std::u16string contentText() const;
+
+  // Replaces the whole content with program text (CR LF breaks, shown as lines),
+  // beyond the user limit. Throws PlatformError "Text exceeds memo capacity",
+  // the content unchanged, for text longer than kCapacity.
+  void setContentText(std::u16string_view crlfText);
+
+  // The counters' counts of the content. Cheaper than counting contentText:
+  // the document's text is copied once and no CR LF form is built.
+  TextCounts contentCounts() const;
+
+  // Inserts user text at the cursor, over the selection, cut to what fits.
+  void pasteLimited(std::u16string_view text);
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  // Content units left for user text that replaces the cursor's selection and
+  // `replaced` more units next to it.
+  qsizetype roomForInput(qsizetype replaced = 0) const;
+  void insertFitted(QStringView text);
+};
+
+}  // namespace quillora
