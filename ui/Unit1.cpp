@@ -313,7 +313,7 @@ void TForm1::Button_GetTokenClick(QObject*) {
 }
 
 void TForm1::Memo_textChange(QObject*) {
-  const TextCounts counts = CountCharacters(ui_->Memo_text->contentText());
+  const TextCounts counts = ui_->Memo_text->contentCounts();
   SetStatus(1, ToQString(LetterCountText(counts.letters)));
   SetStatus(2, ToQString(ChineseCountText(counts.chinese)));
 }

@@ -1,5 +1,7 @@
 // Services for window tests: a private program folder, boxes and dialogs that
-// record what they would have shown and answer from a script.
+// record what they would have shown and answer from a script, a fixed clock, a
+// recording player and, where a test wants them, loopback fakes of the two
+// endpoints.
 #pragma once
 
 #include <QDir>
@@ -8,6 +10,9 @@
 #include <QUrl>
 #include <optional>
 
+#include "platform/clock/Clock.h"
+#include "platform/protect/TextProtector.h"
+#include "synthesis/AudioPlayer.h"
 #include "ui/Prompts.h"
 #include "ui/Services.h"
 
@@ -37,6 +42,28 @@ class RecordingPrompts final : public Prompts {
   }
 };
 
+class FixedClock final : public Clock {
+ public:
+  LocalDateTime Now() const override { return now; }
+  LocalDateTime now{2018, 2, 7, 12, 0, 0, 0};
+};
+
+// Records what the window asks of its player; an open of a missing file fails
+// as a real player's would.
+class RecordingPlayer final : public AudioPlayer {
+ public:
+  explicit RecordingPlayer(QStringList& events) : events_(events) {}
+  void Open(const std::filesystem::path& file) override {
+    if (!std::filesystem::exists(file)) throw std::runtime_error("cannot open");
+    events_ << QStringLiteral("open ") + QString::fromStdU16String(file.filename().u16string());
+  }
+  void Play() override { events_ << QStringLiteral("play"); }
+  void Stop() override { events_ << QStringLiteral("stop"); }
+
+ private:
+  QStringList& events_;
+};
+
 struct FakeWorld {
   FakeWorld() : prompts(std::make_shared<RecordingPrompts>()) {}
 
@@ -46,16 +73,30 @@ struct FakeWorld {
     services.supportContact = QStringLiteral("12345");
     services.updatePage = QStringLiteral("https://update.example.test/");
     services.makerWeb = QStringLiteral("https://maker.example.test");
+    services.synthesisEndpoint = endpointOfSynthesis;
+    services.oauthEndpoint = endpointOfOAuth;
+    services.tls = tls;
+    services.synthesisTimeouts = services.tokenTimeouts = {std::chrono::seconds(5), std::chrono::seconds(5)};
+    services.clock = &clock;
+    // The key lives outside the program folder, as the user's key does.
+    services.protector = std::make_shared<TextProtector>(std::filesystem::path(keys.path().toStdU16String()) / "k" / "protect.key");
     services.prompts = prompts;
     services.openAddress = [this](const QUrl& address) { openedAddresses.push_back(address); };
+    services.makePlayer = [this] { return std::make_unique<RecordingPlayer>(playerEvents); };
     return services;
   }
 
   QString FilePath(const QString& name) const { return folder.filePath(name); }
 
   QTemporaryDir folder;
+  QTemporaryDir keys;
   std::shared_ptr<RecordingPrompts> prompts;
+  FixedClock clock;
+  http::Endpoint endpointOfSynthesis{"localhost", 9};
+  http::Endpoint endpointOfOAuth{"localhost", 9};
+  http::TlsSettings tls;
   QList<QUrl> openedAddresses;
+  QStringList playerEvents;
 };
 
 }  // namespace quillora::testing

@@ -1,0 +1,231 @@
+// Synthesis, playback and export, driven through the window against loopback
+// fakes of the two endpoints and a recording player.
+#include <QComboBox>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/codepage/Utf.h"
+#include "tests/window/FakeServices.h"
+#include "tests/window/WindowTestHelpers.h"
+#include "ui/LimitedMemo.h"
+
+namespace quillora {
+
+using namespace testing;
+
+namespace {
+
+const std::string kAudio = std::string("ID3\x03\x00\x00\x00\x00\x00\x00\xFF\xFB\x90\x00", 14) + "audio";
+
+}  // namespace
+
+class SynthesisWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  void UseSynthesis(const std::string& reply) {
+    synthesis_ = Serve(reply);
+    world_->endpointOfSynthesis = synthesis_->endpoint();
+    world_->tls = synthesis_->tls();
+  }
+  std::unique_ptr<TForm1> Open(const QString& token = QStringLiteral("tok")) {
+    auto form = std::make_unique<TForm1>(world_->MakeServices());
+    form->show();
+    Control<QLineEdit>(*form, "Edit_Token")->setText(token);
+    return form;
+  }
+  QString AudioPath(const TForm1& form) const {
+    return QString::fromStdU16String(form.CurrentAudioPath().u16string());
+  }
+  QStringList TemporaryFiles() const {
+    return QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files);
+  }
+
+  std::unique_ptr<FakeWorld> world_;
+  std::unique_ptr<wire::FakeService> synthesis_;
+  std::unique_ptr<wire::FakeService> oauth_;
+
+ private slots:
+  void init() { world_ = std::make_unique<FakeWorld>(); }
+  void cleanup() {
+    synthesis_.reset();
+    oauth_.reset();
+    world_.reset();
+  }
+
+  void synthesisStoresTheAudioAndPlaysIt() {
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    auto form = Open();
+    Control<LimitedMemo>(*form, "Memo_text")->setContentText(u"你好 ABC\r\nline");
+    Control<QComboBox>(*form, "ComboBox_vol")->setCurrentText(QStringLiteral("15"));
+    Control<QComboBox>(*form, "ComboBox_per")->setCurrentText(QStringLiteral("4"));
+    Click(*form, "Button2");
+
+    const auto requests = synthesis_->Requests();
+    QCOMPARE(requests.size(), std::size_t{1});
+    QCOMPARE(QByteArray::fromStdString(requests[0]),
+             QByteArray("GET /text2audio?lan=zh&ctp=1&cuid=0001&tok=tok&tex=%E4%BD%A0%E5%A5%BD+ABCline"
+                        "&vol=15&per=4&spd=5&pit=5 HTTP/1.1\r\nHost: localhost\r\n"
+                        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
+                        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n"));
+    QCOMPARE(form->CurrentAudioName().size(), std::size_t{30});
+    QCOMPARE(ReadFile(AudioPath(*form)), QByteArray::fromStdString(kAudio));
+    QCOMPARE(world_->playerEvents, (QStringList{"open " + QString::fromStdU16String(form->CurrentAudioName()) + ".mp3", "play"}));
+    QCOMPARE(Panel(*form, 0), QStringLiteral("..."));
+    QVERIFY(Control(*form, "Button2")->isEnabled());
+    QVERIFY(world_->prompts->messages.isEmpty());
+
+    // A second synthesis leaves a second file and names it.
+    const std::u16string first = form->CurrentAudioName();
+    Click(*form, "Button2");
+    QVERIFY(form->CurrentAudioName() != first);
+    QCOMPARE(TemporaryFiles().size(), 2);
+
+    // Play again opens the current file afresh; stop stops it.
+    world_->playerEvents.clear();
+    Click(*form, "Button8");
+    Click(*form, "Button11");
+    QCOMPARE(world_->playerEvents,
+             (QStringList{"open " + QString::fromStdU16String(form->CurrentAudioName()) + ".mp3", "play", "stop"}));
+  }
+
+  void theButtonStaysDisabledWhileTheRequestRuns() {
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    auto form = Open();
+    bool enabledDuringTheWait = true;
+    QString panelDuringTheWait;
+    QTimer::singleShot(0, form.get(), [&] {
+      enabledDuringTheWait = Control(*form, "Button2")->isEnabled();
+      panelDuringTheWait = Panel(*form, 0);
+    });
+    Click(*form, "Button2");
+    QVERIFY(!enabledDuringTheWait);
+    QCOMPARE(panelDuringTheWait, QStringLiteral("正在合成语音请稍候..."));
+    QVERIFY(Control(*form, "Button2")->isEnabled());
+  }
+
+  void emptyTokenBoxRequestsATokenFirst() {
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    oauth_ = Serve(HttpReply("200 OK", "application/json", "{\"access_token\":\"fresh.token\"}"));
+    world_->endpointOfOAuth = oauth_->endpoint();
+    auto form = Open(QString());
+    Click(*form, "Button2");
+    QCOMPARE(oauth_->Requests().size(), std::size_t{1});
+    QVERIFY(synthesis_->Requests().at(0).find("&tok=fresh.token&") != std::string::npos);
+  }
+
+  void emptyTextShowsTheMessageOnlyAfterTheTokenRequest() {
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    auto form = Open(QString());
+    Control<LimitedMemo>(*form, "Memo_text")->setContentText(u"");
+    Click(*form, "Button2");
+    QCOMPARE(world_->prompts->messages, QStringList{QStringLiteral("请先粘贴或者导入文本内容.")});
+    QVERIFY(synthesis_->Requests().empty());
+    QCOMPARE(Panel(*form, 0), QStringLiteral("获取token出错,请联系客服QQ12345"));  // the token request ran, and failed
+  }
+
+  void failuresWriteNoFile_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("service error report")
+        << QByteArray::fromStdString(HttpReply(
+               "200 OK", "application/json",
+               "{\"err_no\":502,\"err_msg\":\"access token invalid or no longer valid\",\"sn\":\"x\",\"idx\":1}"))
+        << QStringLiteral("语音合成服务返回错误 502: access token invalid or no longer valid");
+    QTest::newRow("404") << QByteArray::fromStdString(HttpReply("404 Not Found", "text/html", "gone"))
+                         << QStringLiteral("网络出错!");
+    QTest::newRow("302 not followed")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: https://localhost/x.mp3\r\nContent-Length: 0\r\n\r\n")
+        << QStringLiteral("网络出错!");
+    QTest::newRow("short body")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 100\r\n\r\nonly this")
+        << QStringLiteral("网络出错!");
+    QTest::newRow("refused") << QByteArray() << QStringLiteral("网络出错!");
+  }
+  void failuresWriteNoFile() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    if (!reply.isEmpty()) UseSynthesis(reply.toStdString());
+    auto form = Open();
+    Click(*form, "Button2");
+    QCOMPARE(world_->prompts->messages, QStringList{message});
+    QVERIFY(TemporaryFiles().isEmpty());
+    QVERIFY(form->CurrentAudioName().empty());
+    QCOMPARE(Panel(*form, 0), QStringLiteral("..."));
+    QVERIFY(Control(*form, "Button2")->isEnabled());
+    QVERIFY(world_->playerEvents.isEmpty());
+  }
+
+  void emptyReplyGivesAnEmptyFile() {
+    UseSynthesis("HTTP/1.1 204 No Content\r\n\r\n");
+    auto form = Open();
+    Click(*form, "Button2");
+    QVERIFY(!form->CurrentAudioName().empty());
+    QVERIFY(QFile::exists(AudioPath(*form)));
+    QCOMPARE(QFileInfo(AudioPath(*form)).size(), 0);
+  }
+
+  void unwritableFolderReachesTheErrorBoxAndTheWindowStaysUsable() {
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    FakeWorld& world = *world_;
+    Services services = world.MakeServices();
+    services.programFolder = services.programFolder / "missing" / "";
+    TForm1 form(std::move(services));
+    Control<QLineEdit>(form, "Edit_Token")->setText(QStringLiteral("tok"));
+    Click(form, "Button2");
+    QCOMPARE(world.prompts->errors.size(), 1);
+    const QString path = QString::fromStdU16String(form.CurrentAudioPath().u16string());
+    QCOMPARE(world.prompts->errors[0],
+             QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(path));
+    QCOMPARE(Panel(form, 0), QStringLiteral("..."));
+    QVERIFY(Control(form, "Button2")->isEnabled());
+  }
+
+  void closingDuringTheWaitCleansUpAndPlaysNothing() {
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    auto form = Open();
+    QTimer::singleShot(150, form.get(), [&] { form->close(); });
+    Click(*form, "Button2");
+    QVERIFY(!form->isVisible());
+    QVERIFY(TemporaryFiles().isEmpty());
+    QVERIFY(world_->playerEvents.isEmpty());
+    QVERIFY(Control(*form, "Button2")->isEnabled());
+  }
+
+  void playAndExportBeforeAnySynthesis() {
+    auto form = Open();
+    Click(*form, "Button8");
+    QVERIFY(world_->playerEvents.isEmpty());
+    Click(*form, "Button9");
+    QCOMPARE(world_->prompts->messages, QStringList{QStringLiteral("请先合成语音文件.")});
+    QVERIFY(world_->prompts->proposedNames.isEmpty());
+  }
+
+  void exportCopiesByteForByte() {
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    auto form = Open();
+    Click(*form, "Button2");
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("speech.mp3"));
+    WriteFile(target, "an older file");
+
+    world_->prompts->fileAnswers = {target, QString()};
+    Click(*form, "Button9");  // replaces the existing file without a question
+    Click(*form, "Button9");  // cancelled: nothing more
+    QCOMPARE(ReadFile(target), QByteArray::fromStdString(kAudio));
+    QCOMPARE(world_->prompts->messages, QStringList{QStringLiteral("保存成功")});
+    QCOMPARE(world_->prompts->proposedNames, (QStringList{QString(), target}));
+
+    // A copy that fails never says it succeeded.
+    world_->prompts->messages.clear();
+    world_->prompts->fileAnswers = {elsewhere.filePath(QStringLiteral("missing/speech.mp3"))};
+    Click(*form, "Button9");
+    QCOMPARE(world_->prompts->messages.size(), 1);
+    QVERIFY(world_->prompts->messages[0].startsWith(QStringLiteral("保存失败")));
+  }
+};
+
+}  // namespace quillora
+
+QTEST_MAIN(quillora::SynthesisWindowTest)
+#include "SynthesisWindowTest.moc"

@@ -1,0 +1,170 @@
+// The token request, the token cache and the credentials file, driven through
+// the window against a loopback OAuth endpoint.
+#include <QApplication>
+#include <QDirIterator>
+#include <QtTest>
+
+#include "tests/window/FakeServices.h"
+#include "tests/window/WindowTestHelpers.h"
+
+namespace quillora {
+
+using namespace testing;
+
+namespace {
+
+const std::string kToken = "24.6c5e1ff107f0e8bcef8c46d3424a0e78.2592000.1485516651.282335-10455099";
+const std::string kTokenReply = "{\"access_token\":\"" + kToken +
+                                "\",\"session_key\":\"9mzdCyse\",\"scope\":\"public audio_tts_post\","
+                                "\"refresh_token\":\"25.f546\",\"session_secret\":\"e7307\",\"expires_in\":2592000}";
+const QByteArray kSecret = "SuperSecretClientSecret0123";
+
+}  // namespace
+
+class TokenWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm1> Open() {
+    auto form = std::make_unique<TForm1>(world_->MakeServices());
+    form->show();
+    return form;
+  }
+  void UseOAuth(const std::string& reply) {
+    oauth_ = Serve(reply);
+    world_->endpointOfOAuth = oauth_->endpoint();
+    world_->tls = oauth_->tls();
+  }
+  QString Path(const char* name) const { return world_->FilePath(QLatin1String(name)); }
+
+  std::unique_ptr<FakeWorld> world_;
+  std::unique_ptr<wire::FakeService> oauth_;
+
+ private slots:
+  void init() {
+    world_ = std::make_unique<FakeWorld>();
+    WriteFile(Path("Config.ini"), "[参数]\r\nAppID=myAppId\r\nSecretKey=" + kSecret + "\r\n");
+  }
+  void cleanup() {
+    oauth_.reset();
+    world_.reset();
+  }
+
+  void tokenFoundIsShownLoggedMaskedAndCached() {
+    UseOAuth(HttpReply("200 OK", "application/json", kTokenReply));
+    auto form = Open();
+    Click(*form, "Button_GetToken");
+
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString::fromStdString(kToken));
+    const QString log = Control<QPlainTextEdit>(*form, "Memo2")->toPlainText();
+    QVERIFY(!log.contains(QString::fromStdString(kToken)));
+    QVERIFY(log.contains(QStringLiteral("\"access_token\":\"") + QString(int(kToken.size()), '*') + '"'));
+    QVERIFY(log.contains(QStringLiteral("\"scope\":\"public audio_tts_post\"")));
+    QCOMPARE(Panel(*form, 0), QString());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(world_->prompts->messages.isEmpty());
+
+    // The request carried the credentials of Config.ini.
+    const auto requests = oauth_->Requests();
+    QCOMPARE(requests.size(), std::size_t{1});
+    QVERIFY(requests[0].starts_with("POST /oauth/2.0/token HTTP/1.0\r\n"));
+    QVERIFY(requests[0].find("\r\n\r\nmyAppId\r\n") != std::string::npos);
+
+    // Cached, and restored by the next start even after the box was emptied.
+    Click(*form, "Button4");
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString());
+    form.reset();
+    QCOMPARE(Control<QLineEdit>(*Open(), "Edit_Token")->text(), QString::fromStdString(kToken));
+  }
+
+  void replyWithoutTokenIsLoggedAndNothingStored() {
+    UseOAuth(HttpReply("200 OK", "application/json", "{\"error\":\"none here\"}"));
+    auto form = Open();
+    Click(*form, "Button_GetToken");
+    QCOMPARE(world_->prompts->messages, QStringList{QStringLiteral("取得的token为空")});
+    QCOMPARE(Control<QPlainTextEdit>(*form, "Memo2")->toPlainText(), QStringLiteral("{\"error\":\"none here\"}"));
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString());
+    QCOMPARE(Panel(*form, 0), QString());
+    QVERIFY(!QFile::exists(Path("set.dat")));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  void failedRequestShowsTheFailureTextOnly_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("401 with a JSON body") << false;
+    QTest::newRow("connection refused") << true;
+  }
+  void failedRequestShowsTheFailureTextOnly() {
+    QFETCH(bool, refused);
+    if (!refused) {
+      UseOAuth(HttpReply("401 Unauthorized", "application/json",
+                         "{\"error\":\"invalid_client\",\"error_description\":\"unknown client id\"}"));
+    }
+    auto form = Open();
+    Click(*form, "Button_GetToken");
+    QCOMPARE(Panel(*form, 0), QStringLiteral("获取token出错,请联系客服QQ12345"));
+    QCOMPARE(Control<QPlainTextEdit>(*form, "Memo2")->toPlainText(), QString());
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString());
+    QVERIFY(world_->prompts->messages.isEmpty());
+    QVERIFY(!QFile::exists(Path("set.dat")));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  void anyTokenInTheBoxAsksNothing() {
+    UseOAuth(HttpReply("200 OK", "application/json", kTokenReply));
+    auto form = Open();
+    Control<QLineEdit>(*form, "Edit_Token")->setText(QStringLiteral(" "));
+    Click(*form, "Button_GetToken");
+    QCOMPARE(world_->prompts->messages, QStringList{QStringLiteral("当前已经有token了，请不要重复申请")});
+    QVERIFY(oauth_->Requests().empty());
+  }
+
+  void badCacheIsReportedAndTheWindowComesUpWhole() {
+    WriteFile(Path("set.dat"), "token=abc\r\ntime=12x\r\n");
+    auto form = Open();
+    QCOMPARE(world_->prompts->errors, QStringList{QStringLiteral("'12x' is not a valid integer value.")});
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString());
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_AppID")->text(), QStringLiteral("myAppId"));
+    QVERIFY(Control(*form, "MediaPlayer1")->isHidden());
+  }
+
+  void saveWritesBothKeysAndProtectsTheSecret() {
+    UseOAuth(HttpReply("200 OK", "application/json", kTokenReply));
+    auto form = Open();
+    Click(*form, "Button_GetToken");
+    Click(*form, "Button3");
+    QVERIFY(world_->prompts->errors.isEmpty());
+    const QByteArray config = ReadFile(Path("Config.ini"));
+    QVERIFY(config.startsWith("[参数]\r\nAppID=myAppId\r\nSecretKey="));
+    // Neither the secret nor the token stands in the clear in any file of the program folder.
+    QDirIterator files(world_->folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QByteArray bytes = ReadFile(files.next());
+      QVERIFY2(!bytes.contains(kSecret), qPrintable(files.filePath()));
+      QVERIFY2(!bytes.contains(QByteArray::fromStdString(kToken)), qPrintable(files.filePath()));
+    }
+    // The next start reads the same plain secret back.
+    form.reset();
+    QCOMPARE(Control<QLineEdit>(*Open(), "Edit_SecretKey")->text(), QString::fromLatin1(kSecret));
+  }
+
+  void saveWithoutAFileCreatesBothKeysEmpty() {
+    QFile::remove(Path("Config.ini"));
+    auto form = Open();
+    Click(*form, "Button3");
+    QCOMPARE(ReadFile(Path("Config.ini")), QByteArray("[参数]\r\nAppID=\r\nSecretKey=\r\n"));
+  }
+
+  void saveToAReadOnlyFileReportsIt() {
+    auto form = Open();
+    QFile::setPermissions(Path("Config.ini"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    Click(*form, "Button3");
+    QCOMPARE(world_->prompts->errors, QStringList{QStringLiteral("Unable to write to ") + Path("Config.ini") + "."});
+    QVERIFY(ReadFile(Path("Config.ini")).contains(kSecret));
+  }
+};
+
+}  // namespace quillora
+
+QTEST_MAIN(quillora::TokenWindowTest)
+#include "TokenWindowTest.moc"
