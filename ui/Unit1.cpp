@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QStatusBar>
+#include <algorithm>
 #include <system_error>
 #include <variant>
 
@@ -43,6 +44,14 @@ QFont WindowFont(int pixelSize) {
                     QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
   font.setPixelSize(pixelSize);
   return font;
+}
+
+// Labels size themselves to their text, as classic labels do: the stored width
+// fits Tahoma, and a wider fallback font must not cut the text off.
+void FitLabelsToText(QWidget* root) {
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+  }
 }
 
 QString ToQString(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
@@ -96,6 +105,7 @@ TForm1::TForm1(Services services, QWidget* parent)
   }
   SetStatus(0, QStringLiteral("问题反馈QQ") + services_.supportContact);
   ui_->Label4->setText(services_.makerWeb);
+  FitLabelsToText(this);
 
   ApplyAlignment(this);
   ConnectHandlers();

@@ -120,6 +120,13 @@ class MainWindowTest : public QObject {
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
   }
+
+  void labelsShowTheirWholeText() {
+    for (QLabel* label : form_->findChildren<QLabel*>()) {
+      if (label->parentWidget() == form_->findChild<QWidget*>("StatusBar1")) continue;
+      QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+    }
+  }
   void cleanup() {
     form_.reset();
     world_.reset();
@@ -135,7 +142,12 @@ class MainWindowTest : public QObject {
           qobject_cast<QGroupBox*>(widget->parentWidget()) ? QMargins(2, 15, 2, 2) : QMargins());
       const int width = component.width < 0 ? client.width() : component.width;
       const int height = component.height < 0 ? client.bottom() + 1 - component.y : component.height;
-      if (widget->geometry() != QRect(component.x, component.y, width, height)) {
+      // A label grows to fit its text in a font wider than the one it was laid out in.
+      const bool fits = qobject_cast<QLabel*>(widget) != nullptr
+                            ? widget->pos() == QPoint(component.x, component.y) && widget->width() >= width &&
+                                  widget->height() == height
+                            : widget->geometry() == QRect(component.x, component.y, width, height);
+      if (!fits) {
         QFAIL(qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(component.name)
                              .arg(widget->x()).arg(widget->y()).arg(widget->width()).arg(widget->height())));
       }
