@@ -10,7 +10,7 @@ namespace {
 
 class QtAudioPlayer final : public AudioPlayer {
  public:
-  QtAudioPlayer() { player_.setAudioOutput(&output_); }
+  explicit QtAudioPlayer(QObject* owner) : output_(owner), player_(owner) { player_.setAudioOutput(&output_); }
 
   void Open(const std::filesystem::path& file) override {
     // Dropping the source stops playback and releases the previous file first.
@@ -33,9 +33,10 @@ class QtAudioPlayer final : public AudioPlayer {
 
 }  // namespace
 
-std::unique_ptr<AudioPlayer> MakeQtAudioPlayer() { return std::make_unique<QtAudioPlayer>(); }
+std::unique_ptr<AudioPlayer> MakeQtAudioPlayer(QObject* owner) { return std::make_unique<QtAudioPlayer>(owner); }
 
-MediaPlayerWidget::MediaPlayerWidget(QWidget* parent) : QWidget(parent), factory_(MakeQtAudioPlayer) {}
+MediaPlayerWidget::MediaPlayerWidget(QWidget* parent)
+    : QWidget(parent), factory_([this] { return MakeQtAudioPlayer(this); }) {}
 
 MediaPlayerWidget::~MediaPlayerWidget() = default;
 

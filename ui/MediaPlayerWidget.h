@@ -33,7 +33,8 @@ class MediaPlayerWidget : public QWidget, public AudioPlayer {
   std::unique_ptr<AudioPlayer> backend_;
 };
 
-// Qt Multimedia's player with an audio output of its own.
-std::unique_ptr<AudioPlayer> MakeQtAudioPlayer();
+// Qt Multimedia's player with an audio output of its own; the owner parents
+// both, so they can be found among its children.
+std::unique_ptr<AudioPlayer> MakeQtAudioPlayer(QObject* owner);
 
 }  // namespace quillora
