@@ -1,0 +1,202 @@
+#include "platform/http/HttpClient.h"
+
+#include <openssl/ssl.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace quillora::http {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using boost::system::error_code;
+using tcp = asio::ip::tcp;
+using ReplyParser = bhttp::response_parser<bhttp::string_body>;
+
+constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+constexpr std::size_t kReadChunk = 16 * 1024;
+
+Failure Fail(FailureKind kind, const error_code& error) { return {kind, 0, error.message()}; }
+
+// A close with or without TLS close_notify: the framing decides whether the
+// reply was complete, so both are treated alike.
+bool IsEndOfStream(const error_code& error) {
+  return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
+}
+
+Failure TransportFailure(const error_code& error) {
+  if (error == beast::error::timeout) return Fail(FailureKind::Timeout, error);
+  if (error.category() == asio::error::get_ssl_category()) return Fail(FailureKind::Tls, error);
+  return Fail(FailureKind::Network, error);
+}
+
+Failure ParseFailure(const error_code& error) {
+  if (error == bhttp::error::body_limit) return Fail(FailureKind::TooLarge, error);
+  return Fail(FailureKind::Protocol, error);
+}
+
+bool IsSuccess(int status) { return status >= 200 && status <= 299; }
+
+// One request on one connection. The program is single-threaded: every step
+// starts an asynchronous operation and runs the private io_context on the
+// calling thread until it completes, so that tcp_stream's time-out bounds it.
+class Exchange {
+ public:
+  Exchange(const Endpoint& endpoint, const Timeouts& timeouts, std::size_t maxBody)
+      : endpoint_(endpoint), timeouts_(timeouts), maxBody_(maxBody), tlsContext_(asio::ssl::context::tls_client) {}
+
+  Outcome Run(const TlsSettings& tls, std::string_view request) {
+    if (auto failure = ConfigureTls(tls)) return *failure;
+    stream_.emplace(io_, tlsContext_);
+    if (auto failure = Connect()) return *failure;
+    if (auto failure = Handshake()) return *failure;
+    if (auto failure = Write(request)) return *failure;
+    // The socket closes with the exchange; no close_notify is awaited, which
+    // could hold the thread for a whole read time-out after a complete reply.
+    return ReadReply();
+  }
+
+ private:
+  struct Completion {
+    error_code error;
+    std::size_t bytes = 0;
+  };
+
+  template <class Initiate>
+  Completion Await(Initiate&& initiate) {
+    Completion done;
+    initiate([&done](error_code error, auto... rest) {
+      done.error = error;
+      if constexpr (sizeof...(rest) == 1 && (std::is_integral_v<decltype(rest)> && ...)) done.bytes = (rest, ...);
+    });
+    io_.restart();
+    io_.run();
+    return done;
+  }
+
+  beast::tcp_stream& Tcp() { return beast::get_lowest_layer(*stream_); }
+
+  std::optional<Failure> ConfigureTls(const TlsSettings& tls) {
+    SSL_CTX* native = tlsContext_.native_handle();
+    if (SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_set_max_proto_version(native, TLS1_2_VERSION) != 1)
+      return Failure{FailureKind::Tls, 0, "TLS 1.2 is not available"};
+    error_code error;
+    if (tls.caFile.empty())
+      tlsContext_.set_default_verify_paths(error);
+    else
+      tlsContext_.load_verify_file(tls.caFile.string(), error);
+    if (!error) tlsContext_.set_verify_mode(asio::ssl::verify_peer, error);
+    if (error) return Fail(FailureKind::Tls, error);
+    return std::nullopt;
+  }
+
+  std::optional<Failure> Connect() {
+    error_code error;
+    tcp::resolver resolver(io_);
+    const auto addresses = resolver.resolve(endpoint_.host, std::to_string(endpoint_.port), error);
+    if (error) return Fail(FailureKind::Network, error);
+    Tcp().expires_after(timeouts_.connect);
+    const Completion done = Await([&](auto handler) { Tcp().async_connect(addresses, std::move(handler)); });
+    if (done.error) return TransportFailure(done.error);
+    return std::nullopt;
+  }
+
+  std::optional<Failure> Handshake() {
+    SSL* ssl = stream_->native_handle();
+    // SNI, and the certificate's name checked against the host during verification.
+    if (SSL_set_tlsext_host_name(ssl, endpoint_.host.c_str()) != 1 || SSL_set1_host(ssl, endpoint_.host.c_str()) != 1)
+      return Failure{FailureKind::Tls, 0, "the host name cannot be set for TLS"};
+    Tcp().expires_after(timeouts_.read);
+    const Completion done =
+        Await([&](auto handler) { stream_->async_handshake(asio::ssl::stream_base::client, std::move(handler)); });
+    if (!done.error) return std::nullopt;
+    if (done.error == beast::error::timeout) return Fail(FailureKind::Timeout, done.error);
+    return Fail(FailureKind::Tls, done.error);
+  }
+
+  std::optional<Failure> Write(std::string_view request) {
+    Tcp().expires_after(timeouts_.read);
+    const Completion done = Await([&](auto handler) {
+      asio::async_write(*stream_, asio::buffer(request.data(), request.size()), std::move(handler));
+    });
+    if (done.error) return TransportFailure(done.error);
+    return std::nullopt;
+  }
+
+  Outcome ReadReply() {
+    for (;;) {
+      ReplyParser parser;
+      parser.header_limit(kHeaderLimit);
+      parser.body_limit(std::uint64_t{maxBody_});
+      if (auto failure = ReadUntil(parser, &ReplyParser::is_header_done)) return *failure;
+      const int status = parser.get().result_int();
+      if (status == 100) continue;  // interim: the reply follows on the same connection
+      if (!IsSuccess(status)) return Failure{FailureKind::Status, status, std::string(parser.get().reason())};
+      if (auto failure = ReadUntil(parser, &ReplyParser::is_done)) return *failure;
+      return Reply{status, std::string(parser.get()[bhttp::field::content_type]), std::move(parser.get().body())};
+    }
+  }
+
+  // Feeds the parser from the buffer, waiting for more data whenever it needs
+  // it, until `reached` holds. The read time-out applies to each wait.
+  std::optional<Failure> ReadUntil(ReplyParser& parser, bool (ReplyParser::*reached)() const) {
+    while (!(parser.*reached)()) {
+      if (buffer_.size() > 0) {
+        error_code error;
+        const std::size_t used = parser.put(buffer_.data(), error);
+        buffer_.consume(used);
+        if (error && error != bhttp::error::need_more) return ParseFailure(error);
+        if (!error && used > 0) continue;
+      }
+      Tcp().expires_after(timeouts_.read);
+      const Completion done = Await([&](auto handler) {
+        stream_->async_read_some(buffer_.prepare(kReadChunk), std::move(handler));
+      });
+      buffer_.commit(done.bytes);
+      if (!done.error) continue;
+      if (!IsEndOfStream(done.error)) return TransportFailure(done.error);
+      if (!parser.got_some() || !parser.is_header_done())
+        return Failure{FailureKind::Network, 0, "the connection closed before the reply's headers ended"};
+      error_code error;
+      parser.put_eof(error);  // ends a body read to the close; an error when more was announced
+      if (error) return Failure{FailureKind::ShortBody, 0, "the connection closed before the whole body arrived"};
+    }
+    return std::nullopt;
+  }
+
+  Endpoint endpoint_;
+  Timeouts timeouts_;
+  std::size_t maxBody_;
+  asio::io_context io_;
+  asio::ssl::context tlsContext_;
+  std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;
+  beast::flat_buffer buffer_;
+};
+
+}  // namespace
+
+Client::Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, std::size_t maxBody)
+    : endpoint_(std::move(endpoint)), tls_(std::move(tls)), timeouts_(timeouts), maxBody_(maxBody) {}
+
+Outcome Client::Send(std::string_view requestBytes) {
+  Exchange exchange(endpoint_, timeouts_, maxBody_);
+  return exchange.Run(tls_, requestBytes);
+}
+
+}  // namespace quillora::http

@@ -1,0 +1,71 @@
+#include "platform/http/HttpClient.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/wire/FakeService.h"
+#include "tests/wire/WireCase.h"
+#include "tests/wire/WireRun.h"
+
+namespace quillora::http {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Each file of cases/http is one reply framing or failure: the client must
+// send the case's request exactly and make of the reply what the case says.
+class HttpWireCase : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(HttpWireCase, SendsTheRequestAndReadsTheReply) {
+  const wire::WireCase wireCase = wire::LoadWireCase(GetParam());
+  ASSERT_TRUE(wireCase.result) << "an http case states its result";
+  const wire::WireRun run = wire::RunWireCase(wireCase, wireCase.request);
+  EXPECT_TRUE(wire::OutcomeMatches(*wireCase.result, run.outcome));
+
+  // No request may leave before the peer has been verified.
+  const bool verifiedPeer =
+      !wireCase.closedPort && !(wireCase.result->failure && wireCase.result->kind == FailureKind::Tls);
+  if (verifiedPeer)
+    EXPECT_THAT(run.requests, ElementsAre(wireCase.request));
+  else
+    EXPECT_THAT(run.requests, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpWireCase,
+                         ::testing::ValuesIn(wire::WireCaseFiles(std::filesystem::path(QUILLORA_WIRE_CASES) / "http")),
+                         wire::WireCaseTestName);
+
+const std::string kRequest = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
+
+FailureKind KindOf(const Outcome& outcome) {
+  const auto* failure = std::get_if<Failure>(&outcome);
+  return failure != nullptr ? failure->kind : throw std::logic_error("a reply, not a failure");
+}
+
+TEST(HttpClientTrust, SystemStoreDoesNotTrustTheTestAuthority) {
+  wire::FakeService service({}, {"HTTP/1.1 204 No Content\r\n\r\n"});
+  Client client(service.endpoint(), TlsSettings{}, Timeouts{}, 1024);
+  EXPECT_EQ(KindOf(client.Send(kRequest)), FailureKind::Tls);
+  service.Stop();
+  EXPECT_THAT(service.Requests(), IsEmpty());
+}
+
+TEST(HttpClientTrust, MissingAuthorityFileIsATlsFailure) {
+  Client client({"localhost", wire::ClosedPort()}, {"/nonexistent/ca.pem"}, Timeouts{}, 1024);
+  EXPECT_EQ(KindOf(client.Send(kRequest)), FailureKind::Tls);
+}
+
+TEST(HttpClientConnection, EachClientSendsOneRequestOnItsOwnConnection) {
+  wire::FakeService service({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"});
+  for (const char* path : {"/first", "/second"}) {
+    Client client(service.endpoint(), service.tls(), Timeouts{}, 1024);
+    const Outcome outcome = client.Send(std::string("GET ") + path + " HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
+  }
+  service.Stop();
+  EXPECT_THAT(service.Requests(), ElementsAre("GET /first HTTP/1.1\r\n\r\n", "GET /second HTTP/1.1\r\n\r\n"));
+}
+
+}  // namespace
+}  // namespace quillora::http
