@@ -68,3 +68,28 @@ test-asan:
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Benchmarks in their own optimised build folder; each prints its figures as
+# ratios against a baseline measured in the same run (bench/README.md).
+# `make bench-soak` is the long no-growth run: SOAK_COUNT syntheses of 0.55 s.
+BENCH_BUILD ?= build-bench
+BENCH_FLAGS ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+STARTUP_RUNS ?= 11
+SOAK_COUNT ?= 500
+BENCH_BIN = $(BENCH_BUILD)/bench
+
+.PHONY: bench-build bench bench-soak
+
+bench-build:
+	@test -f $(BENCH_BUILD)/build.ninja || cmake -S . -B $(BENCH_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_BUILD_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quillora quillora_benchmarks
+
+bench: bench-build
+	$(BENCH_BIN)/quillora_bench_startup --runs $(STARTUP_RUNS) $(BENCH_BUILD)/app/quillora $(BENCH_BIN)/quillora_bench_baseline_window
+	$(BENCH_BIN)/quillora_bench_typing $(BENCH_FLAGS)
+	$(BENCH_BIN)/quillora_bench_loading $(BENCH_FLAGS)
+	$(BENCH_BIN)/quillora_bench_request $(BENCH_FLAGS)
+
+bench-soak: bench-build
+	$(BENCH_BIN)/quillora_bench_soak $(SOAK_COUNT)
