@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/http/ClientHeaders.h"
 #include "synthesis/PercentEncoding.h"
 
 namespace quillora {
@@ -43,11 +44,9 @@ std::string BuildSynthesisRequest(std::string_view host, std::u16string_view tok
                         "&per=" + ToAscii(choices.per) + "&spd=" + ToAscii(choices.spd) +
                         "&pit=" + ToAscii(choices.pit) + " HTTP/1.1\r\nHost: ";
   request += host;
-  request +=
-      "\r\n"
-      "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
-      "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-      "\r\n";
+  request += "\r\n";
+  request += http::kAcceptAndUserAgent;
+  request += "\r\n";
   return request;
 }
 

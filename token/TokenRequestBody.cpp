@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/http/ClientHeaders.h"
 #include "token/QuotedPrintable.h"
 
 namespace quillora {
@@ -56,11 +57,9 @@ std::string BuildTokenRequest(std::string_view host, std::string_view boundary, 
   request += "\r\nContent-Length: " + std::to_string(body.size());
   request += "\r\nHost: ";
   request += host;
-  request +=
-      "\r\n"
-      "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
-      "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-      "\r\n";
+  request += "\r\n";
+  request += http::kAcceptAndUserAgent;
+  request += "\r\n";
   return request + body;
 }
 
