@@ -99,7 +99,8 @@ class Parser {
 struct Command {
   std::string word;
   std::vector<std::string> arguments;
-  std::string rest;  // everything after the word
+  std::string rest;   // everything after the word
+  std::string value;  // everything after the word and the one space that follows it
 };
 
 Command SplitCommand(const std::string& line) {
@@ -109,6 +110,7 @@ Command SplitCommand(const std::string& line) {
   const std::size_t after = line.find(command.word) + command.word.size();
   command.rest = line.substr(std::min(line.size(), line.find_first_not_of(' ', after)));
   for (std::string word; words >> word;) command.arguments.push_back(word);
+  if (after < line.size()) command.value = line.substr(after + 1);
   return command;
 }
 
@@ -167,7 +169,24 @@ void ApplyServerCommand(Parser& parser, const Command& command, WireCase& wireCa
   }
 }
 
+// A value as its bytes, escapes decoded as in data lines. A blank at its end
+// would be lost to any editor that trims lines, so it must be written \x20.
+std::string DecodeValue(Parser& parser, const Command& command) {
+  if (command.value.ends_with(' ') || command.value.ends_with('\t'))
+    parser.Fail(command.word + ": a value ends in a blank; write it as \\x20 or \\t");
+  return parser.DecodeLine(command.value);
+}
+
+// The inputs of the program's request builders that a case may give.
+const std::vector<std::string> kBuilderInputs{"host", "date-time", "app-id", "secret-key", "token",
+                                              "text", "vol",       "per",    "spd",        "pit"};
+
 void ApplyClientCommand(Parser& parser, const Command& command, WireCase& wireCase) {
+  if (std::find(kBuilderInputs.begin(), kBuilderInputs.end(), command.word) != kBuilderInputs.end()) {
+    if (!wireCase.inputs.emplace(command.word, DecodeValue(parser, command)).second)
+      parser.Fail("second " + command.word);
+    return;
+  }
   if (command.arguments.size() != 1) parser.Fail(command.word + " takes one value");
   const std::string& value = command.arguments[0];
   if (command.word == "max-body")
@@ -190,6 +209,18 @@ void ApplyResultCommand(Parser& parser, const Command& command, ExpectedOutcome&
     if (arguments.size() == 2) result.status = static_cast<int>(parser.Number(arguments[1]));
   } else if (command.word == "content-type") {
     result.contentType = command.rest;
+  } else if (command.word == "token") {
+    result.token = DecodeValue(parser, command);
+  } else if (command.word == "no-access-token" && arguments.empty()) {
+    result.noAccessToken = true;
+  } else if (command.word == "logged") {
+    result.logged = DecodeValue(parser, command);
+  } else if (command.word == "audio" && arguments.empty()) {
+    result.audio = true;
+  } else if (command.word == "service-error" && arguments.size() >= 2) {
+    const std::string value = DecodeValue(parser, command);
+    const std::size_t space = value.find(' ');
+    result.serviceError = ExpectedServiceError{value.substr(0, space), value.substr(space + 1)};
   } else {
     parser.Fail("not a result: " + command.word);
   }
@@ -257,6 +288,14 @@ WireCase ParseWireCase(std::string_view text, const std::string& name) {
   parser.SetLine(lines.size());
   if (!section.empty()) parser.Fail("<" + section + "> is not closed");
   if (body && !result) parser.Fail("<body> without <result>");
+  if (result) {
+    const bool tokenMeaning = result->token || result->noAccessToken || result->logged;
+    const bool synthesisMeaning = result->audio || result->serviceError;
+    if (result->failure && (tokenMeaning || synthesisMeaning)) parser.Fail("a failure has no token or audio");
+    if (result->token && result->noAccessToken) parser.Fail("token and no-access-token together");
+    if (result->audio && result->serviceError) parser.Fail("audio and service-error together");
+    if (tokenMeaning && synthesisMeaning) parser.Fail("a token reply is not a synthesis reply");
+  }
   if (result && body) result->body = *body;
   wireCase.result = result;
   return wireCase;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +21,27 @@ struct ClientSettings {
   std::size_t maxBody = 1024 * 1024;
 };
 
+struct ExpectedServiceError {
+  std::string errNo;
+  std::string errMsg;
+};
+
 struct ExpectedOutcome {
   bool failure = false;
   http::FailureKind kind = http::FailureKind::Network;  // of a failure
   int status = 0;                                       // of the reply, or of a Status failure
   std::optional<std::string> contentType;               // checked when the case gives it
   std::string body;                                     // of the reply
+
+  // What the program makes of the reply, for the test of the case's folder
+  // (text as UTF-8). A token reply: the token cut from it, or that it holds
+  // no "access_token", and the text logged for it. A synthesis reply: audio,
+  // or the service's error report.
+  std::optional<std::string> token;
+  bool noAccessToken = false;
+  std::optional<std::string> logged;
+  bool audio = false;
+  std::optional<ExpectedServiceError> serviceError;
 };
 
 struct WireCase {
@@ -34,6 +50,7 @@ struct WireCase {
   bool closedPort = false;  // no service: the client is sent to a port nobody listens on
   ReplyScript reply;
   ClientSettings client;
+  std::map<std::string, std::string> inputs;  // of the request builder under test, by name; text as UTF-8
   std::string request;                    // the exact bytes the client must send
   std::optional<ExpectedOutcome> result;  // absent when the case leaves the check to its test
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 namespace quillora::wire {
@@ -66,6 +67,29 @@ TEST(WireCaseParse, ReadsEverySection) {
   EXPECT_EQ(parsed.result->body, "body");
 }
 
+TEST(WireCaseParse, ReadsBuilderInputsAndWhatTheProgramMakesOfTheReply) {
+  const WireCase token = ParseWireCase(
+      "<client>\nread-timeout 300\napp-id  a\\x20\nsecret-key\ntext \xE4\xBD\xA0\\r\\n%repeat[2 x b]%\n</client>\n"
+      "<result>\nreply 200\ntoken 24.a b\nlogged {\"access_token\":\"****\"}\n</result>\n",
+      "token");
+  EXPECT_EQ(token.client.timeouts.read, std::chrono::milliseconds(300));
+  EXPECT_EQ(token.inputs,
+            (std::map<std::string, std::string>{{"app-id", " a "}, {"secret-key", ""}, {"text", "\xE4\xBD\xA0\r\nbb"}}));
+  ASSERT_TRUE(token.result);
+  EXPECT_EQ(token.result->token, "24.a b");
+  EXPECT_FALSE(token.result->noAccessToken);
+  EXPECT_EQ(token.result->logged, "{\"access_token\":\"****\"}");
+
+  const WireCase error =
+      ParseWireCase("<result>\nreply 200\nservice-error 502 access token invalid\n</result>\n", "error");
+  ASSERT_TRUE(error.result && error.result->serviceError);
+  EXPECT_EQ(error.result->serviceError->errNo, "502");
+  EXPECT_EQ(error.result->serviceError->errMsg, "access token invalid");
+  EXPECT_FALSE(error.result->audio);
+  EXPECT_TRUE(ParseWireCase("<result>\nreply 204\naudio\n</result>\n", "audio").result->audio);
+  EXPECT_TRUE(ParseWireCase("<result>\nreply 200\nno-access-token\n</result>\n", "none").result->noAccessToken);
+}
+
 TEST(WireCaseParse, DefaultsWhenSectionsAreMissing) {
   const WireCase parsed = ParseWireCase("<result>\nfailure status 302\n</result>\n", "minimal");
   EXPECT_EQ(parsed.service.minVersion, TlsVersion::V1_2);
@@ -111,7 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"UnknownVersion", "<servercmd>\ntls 1.0 1.2\n</servercmd>\n", "unknown value: 1.0"},
                       BadCase{"BadNumber", "<client>\nread-timeout 3s\n</client>\n", "not a number: 3s"},
                       BadCase{"UnknownFailure", "<result>\nfailure broken\n</result>\n", "unknown value"},
-                      BadCase{"BodyWithoutResult", "<body>\nx\n</body>\n", "<body> without <result>"}),
+                      BadCase{"BodyWithoutResult", "<body>\nx\n</body>\n", "<body> without <result>"},
+                      BadCase{"ValueEndsInBlank", "<client>\napp-id a \n</client>\n", "ends in a blank"},
+                      BadCase{"SecondInput", "<client>\nhost a\nhost b\n</client>\n", "second host"},
+                      BadCase{"UnknownInput", "<client>\nappid a\n</client>\n", "unknown client setting"},
+                      BadCase{"FailureWithToken", "<result>\nfailure status 401\ntoken a\n</result>\n",
+                              "a failure has no token"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(WireCaseFiles, ListsTheCaseFilesOfTheFolderInOrder) {
