@@ -21,10 +21,6 @@ std::string QuotedPrintable(std::u16string_view value) {
   std::string out;
   std::size_t lineLength = 0;
   for (std::size_t i = 0; i < value.size(); ++i) {
-    if (lineLength >= kLineLimit) {
-      out += "=\r\n";
-      lineLength = 0;
-    }
     const char16_t unit = value[i];
     const unsigned char byte = unit <= 0xFF ? static_cast<unsigned char>(unit) : '?';
     const bool last = i + 1 == value.size();
@@ -39,6 +35,12 @@ std::string QuotedPrintable(std::u16string_view value) {
       AppendEscaped(out, byte);  // includes a trailing space or tab, which transports may strip
     }
     lineLength += out.size() - before;
+    // The break follows as soon as the line has reached the limit, so a value
+    // whose last line is exactly that long ends in a soft break too.
+    if (lineLength >= kLineLimit) {
+      out += "=\r\n";
+      lineLength = 0;
+    }
   }
   out += "\r\n";
   return out;

@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         QpCase{"latin1", u"\u00E9\u00FF\u0080", "=E9=FF=80\r\n"},
         QpCase{"beyondLatin1", u"\u4E2D\u6587x", "??x\r\n"},
         QpCase{"empty", u"", "\r\n"},
-        QpCase{"seventyFit", Repeat(u'a', 70), RepeatA(70) + "\r\n"},
+        QpCase{"seventyBreaksAtTheEnd", Repeat(u'a', 70), RepeatA(70) + "=\r\n\r\n"},
         QpCase{"seventyOneBreaks", Repeat(u'a', 71), RepeatA(70) + "=\r\na\r\n"},
         QpCase{"dotAfterSoftBreak", Repeat(u'a', 70) + u".", RepeatA(70) + "=\r\n=2E\r\n"},
         QpCase{"spaceAfterSoftBreak", Repeat(u'a', 70) + u" ", RepeatA(70) + "=\r\n=20\r\n"},
