@@ -28,6 +28,9 @@ test-windows:
 	@test -f $(WINDOWS_BUILD)/build.ninja || cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILLORA_BUILD_UI=OFF
 	@test -f $(WINDOWS_BUILD)/wineprefix/system.reg || $(WINE_ENV) wineboot -i >/dev/null 2>&1
+	@# A wineserver that outlives each test program saves seconds per test
+	@# (one that is running already will do).
+	@$(WINE_ENV) wineserver -p 10 2>/dev/null || true
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -1,9 +1,5 @@
 #include "platform/codepage/TextDecoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-
 #include "platform/codepage/Utf.h"
 
 namespace quillora {
@@ -14,41 +10,6 @@ ByteOrderMark DetectByteOrderMark(std::string_view bytes) {
   if (bytes.starts_with("\xFE\xFF")) return {TextEncoding::Utf16Be, 2};
   return {TextEncoding::Ansi, 0};
 }
-
-namespace {
-
-std::u16string DecodeGb18030(std::string_view bytes) {
-  iconv_t cd = iconv_open("UTF-16LE", "GB18030");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return FromUtf8(bytes);
-  std::string out(bytes.size() * 4 + 4, '\0');
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  char* dst = out.data();
-  std::size_t dstLeft = out.size();
-  while (inLeft > 0) {
-    if (iconv(cd, &in, &inLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) break;  // cannot happen: four bytes out per byte in is enough
-    // An invalid or truncated sequence: one replacement character, skip one byte.
-    if (dstLeft < 2) break;
-    *dst++ = '\xFD';
-    *dst++ = '\xFF';
-    dstLeft -= 2;
-    ++in;
-    --inLeft;
-  }
-  iconv_close(cd);
-  out.resize(out.size() - dstLeft);
-  return DecodeUtf16(out, TextEncoding::Utf16Le);
-}
-
-}  // namespace
-
-std::u16string DecodeAnsi(std::string_view bytes) {
-  if (auto text = FromUtf8Strict(bytes)) return *std::move(text);
-  return DecodeGb18030(bytes);
-}
-
-std::string EncodeAnsi(std::u16string_view text) { return ToUtf8(text); }
 
 std::u16string DecodeUtf16(std::string_view bytes, TextEncoding order) {
   const bool big = order == TextEncoding::Utf16Be;

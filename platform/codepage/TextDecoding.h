@@ -1,9 +1,10 @@
 // Byte-order marks, the ANSI code page and line breaks: how text files become
 // program text and back.
 //
-// The ANSI code page of a system without one: text is written as UTF-8 without
-// a byte-order mark; bytes without a mark are read as UTF-8 when they are valid
-// UTF-8, otherwise as GB18030, the code page Chinese Windows writes.
+// The ANSI code page is CP_ACP on Windows. A system without one writes text as
+// UTF-8 without a byte-order mark, and reads bytes without a mark as UTF-8 when
+// they are valid UTF-8, otherwise as GB18030, the code page Chinese Windows
+// writes.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,9 @@ ByteOrderMark DetectByteOrderMark(std::string_view bytes);
 // Never fails: undecodable bytes become U+FFFD.
 std::u16string DecodeAnsi(std::string_view bytes);
 std::string EncodeAnsi(std::u16string_view text);
+// True when EncodeAnsi loses nothing of the text; always so without a real
+// ANSI code page.
+bool AnsiCanHold(std::u16string_view text);
 
 // A trailing odd byte is dropped.
 std::u16string DecodeUtf16(std::string_view bytes, TextEncoding order);

@@ -14,12 +14,14 @@ std::u16string SystemErrorText(const std::error_code& error);
 // True for an existing regular file (a folder of that name does not count).
 bool IsFile(const std::filesystem::path& path);
 
-// True for a file the user may not write, or whose write permissions are all
-// off: the stand-in for the read-only attribute, which holds for root too.
+// On Windows the read-only attribute. Elsewhere its stand-in, which holds for
+// root too: a file the user may not write, or whose write permissions are all
+// off.
 bool IsReadOnly(const std::filesystem::path& path);
 
 // Throws PlatformError "Cannot open file "<path>". <reason>" when the file
-// cannot be opened or read.
+// cannot be opened or read; on Windows also while another program holds it
+// open for writing.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Creates the file or empties it, then writes the bytes. Throws
@@ -28,8 +30,9 @@ void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Replaces the file whole or not at all: the bytes go to a temporary file in the
 // same folder, are flushed to disk and renamed over the target, which keeps its
-// permissions. A read-only target is refused (EACCES). Throws std::system_error
-// on failure; the old file is then intact.
+// permissions (on Windows its attributes and security). A read-only target is
+// refused (EACCES, on Windows ERROR_ACCESS_DENIED). Throws std::system_error on
+// failure; the old file is then intact.
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace quillora

@@ -56,11 +56,6 @@ class FileDescriptor {
 
 std::u16string SystemErrorText(const std::error_code& error) { return FromUtf8(error.message()); }
 
-bool IsFile(const std::filesystem::path& path) {
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(path, ignored);
-}
-
 bool IsReadOnly(const std::filesystem::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return false;

@@ -49,10 +49,12 @@ std::string EncodeProfile(std::u16string_view text, ProfileForm form) {
   return EncodeAnsi(text);
 }
 
-// The bytes of a file the program creates: the ANSI code page, no mark. This is
-// the one place that decides it, so a system whose ANSI code page cannot hold
-// the text can choose UTF-16 LE with a mark here instead.
-std::string EncodeNewProfile(std::u16string_view text) { return EncodeAnsi(text); }
+// The bytes of a file the program creates: the ANSI code page, no mark. Where
+// that code page cannot hold the text (a Western Windows and the section
+// "参数"), UTF-16 LE with its mark instead, rather than names lost to "??".
+std::string EncodeNewProfile(std::u16string_view text) {
+  return AnsiCanHold(text) ? EncodeAnsi(text) : EncodeProfile(text, ProfileForm::Utf16Le);
+}
 
 bool Exists(const std::filesystem::path& file) {
   std::error_code ignored;

@@ -6,6 +6,12 @@
 // value gets a fresh nonce, so protecting one text twice gives two forms. The
 // key is 32 random bytes in a per-user key file. A 300-character Chinese text
 // takes about 1250 characters in this form.
+//
+// On Windows the form is "QDPAPI1:" followed by base64 of the DPAPI blob
+// (CryptProtectData for the current user, no UI) of the text's UTF-8; about
+// 1600 characters for that text. No key file is made: its path is the DPAPI
+// entropy, so a value protected under another path reads as empty there too.
+// A value in the other systems' form is protected but cannot be unprotected.
 #pragma once
 
 #include <filesystem>

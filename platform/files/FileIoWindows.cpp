@@ -1,0 +1,145 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "platform/codepage/Utf.h"
+#include "platform/error/PlatformError.h"
+#include "platform/files/FileIo.h"
+
+namespace quillora {
+
+namespace {
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (is_open()) CloseHandle(handle_);
+  }
+  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  // Closing reports the last write error on some file systems.
+  bool release_and_close() {
+    const BOOL closed = CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed != FALSE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+std::system_error LastError(const std::filesystem::path& path) {
+  return std::system_error(static_cast<int>(GetLastError()), std::system_category(), ToUtf8(path.u16string()));
+}
+
+// Writes everything or throws.
+void WriteAll(HANDLE file, std::string_view bytes, const std::filesystem::path& path) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) throw LastError(path);
+    bytes.remove_prefix(written);
+  }
+}
+
+std::u16string LastErrorText() {
+  return SystemErrorText(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+}
+
+}  // namespace
+
+// As the platform shows a system message: without the line break and the full
+// stop FormatMessage ends it with, so that the error box adds its own.
+std::u16string SystemErrorText(const std::error_code& error) {
+  if (error.category() != std::system_category()) return FromUtf8(error.message());
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::u16string text(buffer, buffer + length);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() <= u' ' || text.back() == u'.')) text.pop_back();
+  return text;
+}
+
+bool IsReadOnly(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// Shared with readers only: a file another program holds open for writing is
+// refused, as the platform's file streams do.
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  const auto fail = [&path] {
+    throw PlatformError(u"Cannot open file \"" + path.u16string() + u"\". " + LastErrorText());
+  };
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.is_open()) fail();
+  std::string bytes;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) fail();
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  return bytes;
+}
+
+void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+  try {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    if (!file.is_open()) throw LastError(path);
+    WriteAll(file.get(), bytes, path);
+    if (!file.release_and_close()) throw LastError(path);
+  } catch (const std::system_error& error) {
+    throw PlatformError(u"Cannot create file \"" + path.u16string() + u"\". " + SystemErrorText(error.code()));
+  }
+}
+
+// ReplaceFileW keeps the target's security, and on Windows its attributes too;
+// Wine drops them, so they are set again. A file that is not there yet is moved
+// into place instead.
+void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && IsReadOnly(path)) {
+    throw std::system_error(ERROR_ACCESS_DENIED, std::system_category(), ToUtf8(path.u16string()));
+  }
+
+  std::random_device entropy;
+  const std::filesystem::path temporary =
+      path.parent_path() / (u"." + path.filename().u16string() + u"." +
+                            FromUtf8(std::to_string(entropy())) + u".tmp");
+  FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  if (!file.is_open()) throw LastError(path);
+  try {
+    WriteAll(file.get(), bytes, path);
+    if (!FlushFileBuffers(file.get()) || !file.release_and_close()) throw LastError(path);
+    BOOL replaced = FALSE;
+    if (exists) replaced = ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                        nullptr, nullptr);
+    // The target may have gone since it was looked at.
+    if (!replaced && (!exists || GetLastError() == ERROR_FILE_NOT_FOUND)) {
+      replaced = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+    if (!replaced) throw LastError(path);
+    if (exists) SetFileAttributesW(path.c_str(), attributes);
+  } catch (...) {
+    if (file.is_open()) file.release_and_close();
+    DeleteFileW(temporary.c_str());
+    throw;
+  }
+}
+
+}  // namespace quillora

@@ -1,0 +1,116 @@
+#include <windows.h>
+// after windows.h, which they build on
+#include <dpapi.h>
+#include <shlobj.h>
+#include <wincrypt.h>
+
+#include <memory>
+#include <optional>
+
+#include "platform/codepage/Utf.h"
+#include "platform/error/PlatformError.h"
+#include "platform/protect/TextProtector.h"
+
+namespace quillora {
+
+namespace {
+
+constexpr std::u16string_view kMarker = u"QDPAPI1:";
+// The form the other systems write; it cannot be unprotected here.
+constexpr std::u16string_view kPosixMarker = u"QPROT1:";
+
+// Output of the DPAPI calls, freed with LocalFree.
+struct LocalBlob {
+  DATA_BLOB blob{};
+  LocalBlob() = default;
+  LocalBlob(const LocalBlob&) = delete;
+  LocalBlob& operator=(const LocalBlob&) = delete;
+  ~LocalBlob() { LocalFree(blob.pbData); }
+  std::string bytes() const { return std::string(reinterpret_cast<const char*>(blob.pbData), blob.cbData); }
+};
+
+DATA_BLOB BlobOf(std::string& bytes) {
+  return DATA_BLOB{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data())};
+}
+
+std::string ToBase64(const std::string& bytes) {
+  constexpr DWORD kFlags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
+  const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+  DWORD length = 0;
+  if (!CryptBinaryToStringA(data, static_cast<DWORD>(bytes.size()), kFlags, nullptr, &length)) return {};
+  std::string text(length, '\0');
+  if (!CryptBinaryToStringA(data, static_cast<DWORD>(bytes.size()), kFlags, text.data(), &length)) return {};
+  text.resize(length);  // without the terminator
+  return text;
+}
+
+// Strict: CryptStringToBinaryA skips blanks and line breaks, so only a text that
+// encodes back to itself is taken.
+std::optional<std::string> FromBase64(std::u16string_view text) {
+  std::string ascii;
+  for (char16_t unit : text) {
+    if (unit > 0x7F) return std::nullopt;
+    ascii.push_back(static_cast<char>(unit));
+  }
+  DWORD length = 0;
+  if (ascii.empty() || !CryptStringToBinaryA(ascii.data(), static_cast<DWORD>(ascii.size()), CRYPT_STRING_BASE64,
+                                             nullptr, &length, nullptr, nullptr)) {
+    return std::nullopt;
+  }
+  std::string bytes(length, '\0');
+  if (!CryptStringToBinaryA(ascii.data(), static_cast<DWORD>(ascii.size()), CRYPT_STRING_BASE64,
+                            reinterpret_cast<BYTE*>(bytes.data()), &length, nullptr, nullptr)) {
+    return std::nullopt;
+  }
+  bytes.resize(length);
+  if (ToBase64(bytes) != ascii) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+TextProtector::TextProtector(std::filesystem::path keyFile) : keyFile_(std::move(keyFile)) {}
+
+std::filesystem::path TextProtector::UserKeyFile() {
+  wchar_t* folder = nullptr;
+  const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
+  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(folder, &CoTaskMemFree);
+  if (FAILED(found)) throw PlatformError(u"The home folder of the user cannot be found");
+  return std::filesystem::path(folder) / "quillora" / "protect.key";
+}
+
+std::u16string TextProtector::Protect(std::u16string_view plain) const {
+  if (plain.empty()) return {};
+  std::string bytes = ToUtf8(plain);
+  std::string scope = ToUtf8(keyFile_.u16string());
+  DATA_BLOB in = BlobOf(bytes);
+  DATA_BLOB entropy = BlobOf(scope);
+  LocalBlob out;
+  if (!CryptProtectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
+    throw PlatformError(u"The text cannot be protected");
+  }
+  const std::string text = ToBase64(out.bytes());
+  if (text.empty()) throw PlatformError(u"The text cannot be protected");
+  return std::u16string(kMarker) + FromUtf8(text);
+}
+
+std::u16string TextProtector::Unprotect(std::u16string_view stored) const {
+  if (!IsProtected(stored)) return std::u16string(stored);
+  if (!stored.starts_with(kMarker)) return {};
+  std::optional<std::string> sealed = FromBase64(stored.substr(kMarker.size()));
+  if (!sealed) return {};
+  std::string scope = ToUtf8(keyFile_.u16string());
+  DATA_BLOB in = BlobOf(*sealed);
+  DATA_BLOB entropy = BlobOf(scope);
+  LocalBlob out;
+  if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
+    return {};
+  }
+  return FromUtf8(out.bytes());
+}
+
+bool TextProtector::IsProtected(std::u16string_view stored) {
+  return stored.starts_with(kMarker) || stored.starts_with(kPosixMarker);
+}
+
+}  // namespace quillora
