@@ -1,5 +1,6 @@
 // The main window as the user first sees it: every control, its place, its text,
 // the keyboard order, the resize rules, the status bar and the close paths.
+#include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -227,6 +228,32 @@ class MainWindowTest : public QObject {
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), tabStrip);
+  }
+
+  void enterClicksOnlyTheFocusedButton() {
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    auto* tabStrip = form_->findChild<QTabWidget*>("PageControl1")->tabBar();
+    tabStrip->setFocus();
+    QTest::keyClick(tabStrip, Qt::Key_Return);
+    QVERIFY(world_->openedAddresses.isEmpty());
+    auto* update = form_->findChild<QPushButton*>("Button6");
+    update->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), update);
+    QTest::keyClick(update, Qt::Key_Return);
+    QCOMPARE(world_->openedAddresses.size(), 1);
+  }
+
+  // Screen readers find every control the user can reach by a name.
+  void everyReachableControlHasAnAccessibleName() {
+    for (int pageIndex : {0, 1, 2}) {
+      form_->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(pageIndex);
+      for (QWidget* widget : form_->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus) || widget->objectName().isEmpty()) continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
+      }
+    }
   }
 
   void updateLinkSendsProductAndVersion() {
