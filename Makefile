@@ -15,8 +15,13 @@ build: configure
 run: build
 	$(BUILD)/app/quillora
 
+# Everything CI checks: the suite, the fuzzers from their corpora, the suite
+# again under the sanitizers, and the core for Windows under Wine.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-check
+	$(MAKE) test-asan
+	$(MAKE) test-windows
 
 # The core built with mingw-w64 and its tests run under Wine, in a Wine prefix
 # of the build's own.
