@@ -96,6 +96,23 @@ void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
   }
 }
 
+namespace {
+
+// A save killed before its rename leaves its temporary file behind; the next
+// save of the same file clears such leftovers, so they do not pile up.
+void RemoveLeftoverTemporaries(const std::filesystem::path& folder, const std::string& stem) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() > stem.size() + 4 && name.starts_with(stem) && name.ends_with(".tmp")) {
+      ::unlink(entry->path().c_str());
+    }
+  }
+}
+
+}  // namespace
+
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   mode_t mode = 0666 & ~[] {
     const mode_t mask = ::umask(0);
@@ -108,9 +125,10 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
     mode = existing.st_mode & 07777;
   }
 
+  const std::string temporaryStem = "." + path.filename().string() + ".";
+  RemoveLeftoverTemporaries(path.parent_path(), temporaryStem);
   std::random_device entropy;
-  const std::filesystem::path temporary =
-      path.parent_path() / ("." + path.filename().string() + "." + std::to_string(entropy()) + ".tmp");
+  const std::filesystem::path temporary = path.parent_path() / (temporaryStem + std::to_string(entropy()) + ".tmp");
   FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (file.get() < 0) throw LastError(path);
   try {

@@ -32,6 +32,16 @@ TEST_F(FileIo, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
+TEST_F(FileIo, ReplaceClearsTheLeftoversOfAKilledSave) {
+  const fs::path file = folder_ / "set.dat";
+  WriteWholeFile(folder_ / ".set.dat.12345.tmp", "half of a save");
+  WriteWholeFile(folder_ / ".Config.ini.6789.tmp", "another file's");
+  ReplaceFileAtomically(file, "new");
+  EXPECT_FALSE(fs::exists(folder_ / ".set.dat.12345.tmp"));
+  EXPECT_TRUE(fs::exists(folder_ / ".Config.ini.6789.tmp"));
+  EXPECT_EQ(ReadWholeFile(file), "new");
+}
+
 TEST_F(FileIo, ReplaceRefusesAReadOnlyFileAndKeepsIt) {
   const fs::path file = folder_ / "Config.ini";
   WriteWholeFile(file, "old");
