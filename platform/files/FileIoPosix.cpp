@@ -11,6 +11,7 @@
 
 #include "platform/codepage/Utf.h"
 #include "platform/error/PlatformError.h"
+#include "platform/files/FileDescriptor.h"
 
 namespace quillora {
 
@@ -31,26 +32,6 @@ void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path)
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closing reports the last write error on some file systems.
-  int release_and_close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 

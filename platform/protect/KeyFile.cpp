@@ -11,25 +11,12 @@
 #include <system_error>
 
 #include "platform/error/PlatformError.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/FileIo.h"
 
 namespace quillora::protect {
 
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::u16string ErrorText(int error) { return SystemErrorText(std::error_code(error, std::generic_category())); }
 
@@ -42,7 +29,7 @@ constexpr int kNotAKey = -1;
 
 // 0 on success, else an errno value or kNotAKey.
 int ReadKeyInto(const std::filesystem::path& keyFile, Key& key) {
-  Descriptor file(::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return errno;
   // One byte more than a key is asked for, to tell a longer file from a key.
   unsigned char buffer[sizeof(Key) + 1];
@@ -102,7 +89,7 @@ void PublishNewKey(const std::filesystem::path& keyFile) {
                                                                std::to_string(entropy()));
   int error = 0;
   {
-    Descriptor file(::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    FileDescriptor file(::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (file.get() < 0) ThrowCannotCreate(keyFile, errno);
     error = WriteKey(file.get(), key);
   }
