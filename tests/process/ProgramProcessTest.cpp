@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/instance/SingleInstance.h"
 
@@ -82,6 +84,27 @@ TEST(ProgramProcess, StartAfterAKilledInstanceRunsNormally) {
   EXPECT_TRUE(WaitUntilClaimed(next));
   EXPECT_FALSE(WaitForExit(next, 200ms).has_value());
   Kill(next);
+}
+
+TEST(ProgramProcess, TwentyStartsAtOnceLeaveOneRunning) {
+  ASSERT_FALSE(ClaimIsHeld()) << "another instance is running";
+  std::vector<pid_t> started;
+  for (int start = 0; start < 20; ++start) started.push_back(StartProgram());
+
+  // Every start but one has ended within 2 s of the starts.
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  std::vector<pid_t> running;
+  for (pid_t pid : started) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (const std::optional<int> exitCode = WaitForExit(pid, std::max(left, std::chrono::milliseconds(1)))) {
+      EXPECT_EQ(*exitCode, 0);
+    } else {
+      running.push_back(pid);
+    }
+  }
+  EXPECT_EQ(running.size(), 1u);
+  EXPECT_TRUE(ClaimIsHeld());
+  for (pid_t pid : running) Kill(pid);
 }
 
 }  // namespace
