@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/support/EndOfRun.h"
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/RatioReport.h"
 #include "bench/support/SampleText.h"
@@ -90,8 +91,7 @@ struct Fixture {
 
 Fixture& Shared() {
   OffscreenApplication();
-  static Fixture fixture;
-  return fixture;
+  return SharedUntilEndOfRun<Fixture>();
 }
 
 void LoadIntoTextBox(benchmark::State& state, std::size_t file) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/soak/LoopbackRelay.h"
+#include "bench/support/EndOfRun.h"
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/SampleText.h"
 #include "tests/wire/FakeService.h"
@@ -81,7 +82,10 @@ int Run(int count) {
     }
     world.playerEvents.clear();
     if (synthesis == kWarmUp) afterWarmUp = ResidentKiB();
-    if (synthesis % 50 == 0) std::printf("%4d syntheses: VmRSS %ld KiB\n", synthesis, ResidentKiB());
+    if (synthesis % 50 == 0) {
+      std::printf("%4d syntheses: VmRSS %ld KiB\n", synthesis, ResidentKiB());
+      std::fflush(stdout);
+    }
   }
   const long afterAll = ResidentKiB();
   const std::size_t audioFiles = QDir(world.folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files).size();
@@ -105,5 +109,7 @@ int Run(int count) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 500;
-  return quillora::bench::Run(count > quillora::bench::kWarmUp ? count : quillora::bench::kWarmUp + 1);
+  const int result = quillora::bench::Run(count > quillora::bench::kWarmUp ? count : quillora::bench::kWarmUp + 1);
+  quillora::bench::RunEndOfRunActions();
+  return result;
 }

@@ -31,7 +31,7 @@ T Median(std::vector<T> values) {
 
 void PrintRatio(const char* what, double subject, double baseline, const char* unit, double goal) {
   const double ratio = subject / baseline;
-  std::printf("%-28s %10.1f %s %10.1f %s %7.3f %6.2f %s\n", what, subject, unit, baseline, unit, ratio, goal,
+  std::printf("%-28s %10.1f %-3s %10.1f %-3s %7.3f %6.2f %s\n", what, subject, unit, baseline, unit, ratio, goal,
               ratio <= goal ? "met" : "MISSED");
 }
 
@@ -54,8 +54,8 @@ int Run(int runs, const std::string& program, const std::string& baseline) {
     programKiB.push_back(a.residentKiB);
     baselineKiB.push_back(b.residentKiB);
   }
-  std::printf("\nmedians of %d runs on %s: %-10s program %-10s baseline   ratio   goal\n", runs, display.name().c_str(),
-              "", "");
+  std::printf("\nmedians of %d runs on display %s\n%-28s %13s %14s %7s %6s\n", runs, display.name().c_str(), "",
+              "program", "baseline", "ratio", "goal");
   PrintRatio("start-up to window mapped", Median(programSeconds) * 1e3, Median(baselineSeconds) * 1e3, "ms",
              kTimeGoal);
   PrintRatio("resident memory (VmRSS)", static_cast<double>(Median(programKiB)),

@@ -3,6 +3,7 @@
 // still run.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/EndOfRun.h"
 #include "bench/support/RatioReport.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   quillora::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  quillora::bench::RunEndOfRunActions();
   benchmark::Shutdown();
   return 0;
 }

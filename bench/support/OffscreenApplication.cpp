@@ -1,15 +1,19 @@
 #include "bench/support/OffscreenApplication.h"
 
+#include "bench/support/EndOfRun.h"
+
 namespace quillora::bench {
 
 QApplication& OffscreenApplication() {
   static int argc = 1;
   static char name[] = "quillora-bench";
   static char* argv[] = {name, nullptr};
-  // Lives as long as the process: benchmarks run after main's locals are gone.
-  static QApplication* application = [] {
+  // Registered before any window, so destroyed after every one.
+  static QApplication* const application = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
+    auto* made = new QApplication(argc, argv);
+    AtEndOfRun([made] { delete made; });
+    return made;
   }();
   return *application;
 }

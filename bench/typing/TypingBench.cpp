@@ -7,7 +7,8 @@
 // The text is beyond the user limit, where the box refuses a typed key. What a
 // key would do once let through is what the text control does with it, and
 // what the box itself does for text it lets in: insert at the cursor. Each
-// insertion is followed by the event processing that paints it.
+// insertion is followed by the event processing that paints it; the time is
+// the CPU time of the thread that does all of it.
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -15,6 +16,7 @@
 
 #include <memory>
 
+#include "bench/support/EndOfRun.h"
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/RatioReport.h"
 #include "bench/support/SampleText.h"
@@ -59,8 +61,7 @@ struct WindowWithText {
 
 WindowWithText& Window() {
   OffscreenApplication();
-  static WindowWithText window;
-  return window;
+  return SharedUntilEndOfRun<WindowWithText>();
 }
 
 // A plain-text edit as the text box is laid out, with no handler and no limit.
@@ -80,26 +81,34 @@ struct BareEdit {
 };
 
 QPlainTextEdit& Bare() {
-  static BareEdit bare;
-  return bare.edit;
+  Window();  // the application and the box it copies, first
+  return SharedUntilEndOfRun<BareEdit>().edit;
 }
 
-void TypeOne(QPlainTextEdit& edit) {
+// One character typed at the cursor and shown, timed; then taken back, untimed,
+// so that every run types into the same text (a paragraph that grew with each
+// run would cost more with each, and the cheaper edit runs more often).
+void TypeOne(benchmark::State& state, QPlainTextEdit& edit) {
   QTextCursor cursor = edit.textCursor();
   cursor.insertText(QStringLiteral("字"));
   edit.setTextCursor(cursor);
   QApplication::processEvents();
+  state.PauseTiming();
+  cursor.deletePreviousChar();
+  edit.setTextCursor(cursor);
+  QApplication::processEvents();
+  state.ResumeTiming();
 }
 
 void TypeIntoTextBox(benchmark::State& state) {
   LimitedMemo& memo = *Window().memo;
-  for (auto _ : state) TypeOne(memo);
+  for (auto _ : state) TypeOne(state, memo);
 }
 BENCHMARK(TypeIntoTextBox)->Unit(benchmark::kMicrosecond);
 
 void TypeIntoBareEdit(benchmark::State& state) {
   QPlainTextEdit& edit = Bare();
-  for (auto _ : state) TypeOne(edit);
+  for (auto _ : state) TypeOne(state, edit);
 }
 BENCHMARK(TypeIntoBareEdit)->Unit(benchmark::kMicrosecond);
 
