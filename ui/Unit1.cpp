@@ -37,11 +37,15 @@ namespace {
 constexpr std::size_t kAudioReplyLimit = 64u << 20;
 constexpr std::size_t kTokenReplyLimit = 1u << 20;
 
-// Tahoma where it is installed, a sans with CJK glyphs everywhere else.
+// Tahoma on Windows; elsewhere, where Tahoma is rarely installed, a sans with
+// CJK glyphs comes first so that no lookup misses on the way.
 QFont WindowFont(int pixelSize) {
   QFont font;
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                    QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
+#ifdef _WIN32
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
+#else
+  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Tahoma")});
+#endif
   font.setPixelSize(pixelSize);
   return font;
 }
@@ -89,8 +93,9 @@ QString ServiceErrorText(const ServiceError& error) {
 
 TForm1::TForm1(Services services, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), services_(std::move(services)) {
-  ui_->setupUi(this);
+  // The font first, so the controls are built in it rather than re-laid out.
   setFont(WindowFont(11));
+  ui_->setupUi(this);
   ui_->Memo_text->setFont(WindowFont(13));
   ui_->StatusBar1->setFont(QApplication::font("QStatusBar"));
   if (services_.makePlayer) ui_->MediaPlayer1->setBackendFactory(services_.makePlayer);
