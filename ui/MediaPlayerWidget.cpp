@@ -1,42 +1,24 @@
 #include "ui/MediaPlayerWidget.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <QCoreApplication>
+#include <QLibrary>
+#include <stdexcept>
 
 namespace quillora {
 
-namespace {
+std::unique_ptr<AudioPlayer> LoadQtAudioPlayer(const QString& module, QObject* owner) {
+  // The module stays loaded for the rest of the run: the player's code lives there.
+  QLibrary library(module);
+  using MakePlayer = AudioPlayer* (*)(QObject*);
+  const auto make = reinterpret_cast<MakePlayer>(library.resolve("quillora_make_audio_player"));
+  if (make == nullptr) throw std::runtime_error(library.errorString().toStdString());
+  return std::unique_ptr<AudioPlayer>(make(owner));
+}
 
-class QtAudioPlayer final : public AudioPlayer {
- public:
-  explicit QtAudioPlayer(QObject* owner) : output_(owner), player_(owner) { player_.setAudioOutput(&output_); }
-
-  void Open(const std::filesystem::path& file) override {
-    // Dropping the source stops playback and releases the previous file first.
-    player_.setSource(QUrl());
-    player_.setSource(QUrl::fromLocalFile(QString::fromStdU16String(file.u16string())));
-  }
-
-  void Play() override {
-    if (player_.source().isEmpty()) throw std::runtime_error("no file open");
-    if (player_.mediaStatus() == QMediaPlayer::EndOfMedia) player_.setPosition(0);
-    player_.play();
-  }
-
-  void Stop() override { player_.stop(); }
-
- private:
-  QAudioOutput output_;
-  QMediaPlayer player_;
-};
-
-}  // namespace
-
-std::unique_ptr<AudioPlayer> MakeQtAudioPlayer(QObject* owner) { return std::make_unique<QtAudioPlayer>(owner); }
+QString QtAudioPlayerModule() { return QCoreApplication::applicationDirPath() + QStringLiteral("/quillora_media"); }
 
 MediaPlayerWidget::MediaPlayerWidget(QWidget* parent)
-    : QWidget(parent), factory_([this] { return MakeQtAudioPlayer(this); }) {}
+    : QWidget(parent), factory_([this] { return LoadQtAudioPlayer(QtAudioPlayerModule(), this); }) {}
 
 MediaPlayerWidget::~MediaPlayerWidget() = default;
 

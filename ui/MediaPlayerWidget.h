@@ -2,6 +2,7 @@
 // back-end is made on first use, so start-up does not pay for it.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -33,8 +34,12 @@ class MediaPlayerWidget : public QWidget, public AudioPlayer {
   std::unique_ptr<AudioPlayer> backend_;
 };
 
-// Qt Multimedia's player with an audio output of its own; the owner parents
-// both, so they can be found among its children.
-std::unique_ptr<AudioPlayer> MakeQtAudioPlayer(QObject* owner);
+// Qt Multimedia's player with an audio output of its own, from the media module
+// at that path (without suffix); the owner parents both, so they can be found
+// among its children. Throws when the module cannot be loaded.
+std::unique_ptr<AudioPlayer> LoadQtAudioPlayer(const QString& module, QObject* owner);
+
+// The media module next to the program.
+QString QtAudioPlayerModule();
 
 }  // namespace quillora

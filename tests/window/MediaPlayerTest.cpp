@@ -7,12 +7,22 @@
 
 namespace quillora {
 
+namespace {
+
+// The test program does not stand beside the media module as the program does.
+void UseTheBuiltModule(MediaPlayerWidget& widget) {
+  widget.setBackendFactory([&widget] { return LoadQtAudioPlayer(QStringLiteral(QUILLORA_MEDIA_MODULE), &widget); });
+}
+
+}  // namespace
+
 class MediaPlayerTest : public QObject {
   Q_OBJECT
 
  private slots:
   void mp3ReachesPlaying() {
     MediaPlayerWidget widget;
+    UseTheBuiltModule(widget);
     OpenAndPlay(widget, QUILLORA_FIXTURES "/hello.mp3");
     auto* player = widget.findChild<QMediaPlayer*>();
     QVERIFY(player != nullptr);
@@ -23,6 +33,7 @@ class MediaPlayerTest : public QObject {
 
   void notAudioFailsSilently() {
     MediaPlayerWidget widget;
+    UseTheBuiltModule(widget);
     OpenAndPlay(widget, QUILLORA_FIXTURES "/not-audio.mp3");
     auto* player = widget.findChild<QMediaPlayer*>();
     QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::InvalidMedia, 10000);
@@ -30,6 +41,7 @@ class MediaPlayerTest : public QObject {
 
   void playWithNothingOpenFails() {
     MediaPlayerWidget widget;
+    UseTheBuiltModule(widget);
     QVERIFY_THROWS_EXCEPTION(std::exception, widget.Play());
   }
 };
