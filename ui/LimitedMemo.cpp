@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 #include "platform/error/PlatformError.h"
 
@@ -67,6 +68,27 @@ std::u16string_view Units(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
+// A block's counts, held by the block: added to the totals when made, taken
+// out when they are replaced or the block is deleted, however the document
+// deletes it (blocks merged, cleared, or the document destroyed), since not
+// every deletion is reported as a change.
+class BlockCounts : public QTextBlockUserData {
+ public:
+  BlockCounts(std::shared_ptr<TextCounts> totals, TextCounts own) : totals_(std::move(totals)), own_(own) {
+    totals_->letters += own_.letters;
+    totals_->chinese += own_.chinese;
+  }
+  ~BlockCounts() override {
+    totals_->letters -= own_.letters;
+    totals_->chinese -= own_.chinese;
+  }
+  Q_DISABLE_COPY_MOVE(BlockCounts)
+
+ private:
+  std::shared_ptr<TextCounts> totals_;
+  TextCounts own_;
+};
+
 }  // namespace
 
 LimitedMemo::LimitedMemo(QWidget* parent) : QPlainTextEdit(parent) {}
@@ -86,11 +108,33 @@ std::u16string LimitedMemo::contentText() const {
 }
 
 TextCounts LimitedMemo::contentCounts() const {
-  TextCounts counts = CountCharacters(Units(document()->toRawText()));
-  // Each block break is one paragraph separator there, which counts as
-  // Chinese; the content's CR LF counts in neither.
-  counts.chinese -= static_cast<std::size_t>(document()->blockCount() - 1);
-  return counts;
+  if (countedDocument_ != document()) countWholeDocument();
+  return *totals_;
+}
+
+void LimitedMemo::countWholeDocument() const {
+  QObject::disconnect(countedChanges_);
+  QTextDocument* document = this->document();
+  countedDocument_ = document;
+  // New totals: the blocks of a document counted before keep theirs, and
+  // take their counts out of those when they go.
+  totals_ = std::make_shared<TextCounts>(TextCounts{0, 0});
+  countedChanges_ = connect(document, &QTextDocument::contentsChange, this,
+                            [this](int position, int, int added) { recountBlocks(position, added); });
+  recountBlocks(0, document->characterCount());
+}
+
+// A change rewrites the blocks from the one at its start to the one at its
+// end; the blocks it removed have taken their counts out already. A block's
+// text leaves out its break, as the counts leave out the content's CR LF.
+void LimitedMemo::recountBlocks(int position, int added) const {
+  const QTextDocument& document = *countedDocument_;
+  const QTextBlock last = document.findBlock(position + added);  // none past the end: on to the last block
+  for (QTextBlock block = document.findBlock(position); block.isValid(); block = block.next()) {
+    // Setting the block's data deletes its old counts.
+    block.setUserData(new BlockCounts(totals_, CountCharacters(Units(block.text()))));
+    if (block == last) break;
+  }
 }
 
 void LimitedMemo::setContentText(std::u16string_view crlfText) {

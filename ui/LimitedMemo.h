@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,9 +27,8 @@ class LimitedMemo : public QPlainTextEdit {
   // The most the program places, in units of the content. Typing stays quick
   // up to it: measured with wrapping on, a 650 x 170 box and mixed Chinese and
   // ASCII lines (offscreen, a shared 2-core machine), one key costs 0.4-0.7 ms
-  // at 1, 8 and 16 Mi units, and recounting the content after it (contentCounts)
-  // 1.2 ms at 1 Mi, 20-30 ms at 8 Mi and 40-70 ms at 16 Mi, through
-  // contentText twice that. Text in one line costs more: each key lays out
+  // at 1, 8 and 16 Mi units; the counts after it (contentCounts) recount only
+  // the paragraphs it changed. Text in one line costs more: each key lays out
   // the whole paragraph, 35 ms at 8 Mi, and once 1.6 s at 16 Mi. Placing
   // 8 Mi units takes about 0.6 s.
   static constexpr std::size_t kCapacity = std::size_t{8} << 20;
@@ -42,8 +43,10 @@ class LimitedMemo : public QPlainTextEdit {
   // the content unchanged, for text longer than kCapacity.
   void setContentText(std::u16string_view crlfText);
 
-  // The counters' counts of the content. Cheaper than counting contentText:
-  // the document's text is copied once and no CR LF form is built.
+  // The counters' counts of the content. Kept per paragraph as the document
+  // changes, so a key costs the recount of the paragraphs it touched, not of
+  // the whole content; a document set in place of the box's own is counted
+  // whole on the first call after.
   TextCounts contentCounts() const;
 
   // Inserts user text at the cursor, over the selection, cut to what fits.
@@ -60,6 +63,16 @@ class LimitedMemo : public QPlainTextEdit {
   // `replaced` more units next to it.
   qsizetype roomForInput(qsizetype replaced = 0) const;
   void insertFitted(QStringView text);
+
+  void countWholeDocument() const;
+  void recountBlocks(int position, int added) const;
+
+  // The document whose blocks carry their counts, the sums of those counts
+  // (shared with the blocks, which may outlive the box), and the watch on its
+  // changes. Set on first use and again when the document is replaced.
+  mutable QPointer<QTextDocument> countedDocument_;
+  mutable std::shared_ptr<TextCounts> totals_;
+  mutable QMetaObject::Connection countedChanges_;
 };
 
 }  // namespace quillora

@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QPlainTextDocumentLayout>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "platform/error/PlatformError.h"
@@ -35,6 +37,21 @@ void SelectLast(LimitedMemo& memo, int count) {
   memo.setTextCursor(cursor);
 }
 
+// Selects from `start` to `end`, places in the box.
+void Select(LimitedMemo& memo, int start, int end) {
+  QTextCursor cursor = memo.textCursor();
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  memo.setTextCursor(cursor);
+}
+
+// Whether the box's kept counts are those of its content as it is now.
+bool CountsAreCurrent(const LimitedMemo& memo) {
+  const TextCounts kept = memo.contentCounts();
+  const TextCounts counted = CountCharacters(memo.contentText());
+  return kept.letters == counted.letters && kept.chinese == counted.chinese;
+}
+
 }  // namespace
 
 class LimitedMemoTest : public QObject {
@@ -57,6 +74,7 @@ class LimitedMemoTest : public QObject {
   void programTextIsPlacedWhole();
   void programTextBeyondCapacityIsRefused();
   void contentCountsLeaveBreaksOut();
+  void contentCountsFollowEveryEdit();
   void escStaysInTheBox();
 };
 
@@ -239,6 +257,63 @@ void LimitedMemoTest::contentCountsLeaveBreaksOut() {
   counts = memo.contentCounts();
   QCOMPARE(counts.letters, 9u);
   QCOMPARE(counts.chinese, 6u);
+}
+
+// The counts are kept as the box changes; each step is checked against a count
+// of the whole content, so a paragraph left out of a recount shows.
+void LimitedMemoTest::contentCountsFollowEveryEdit() {
+  // Documents of their own, which outlive the box that shows them.
+  QTextDocument first;
+  QTextDocument second;
+  for (QTextDocument* document : {&first, &second}) {
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+  }
+  first.setPlainText(QStringLiteral("其他 doc\nline"));
+  second.setPlainText(QStringLiteral("second, 第二个"));
+  LimitedMemo memo;
+  QVERIFY(CountsAreCurrent(memo));
+  Place(memo, u"abc 汉字\r\nline two\r\n第三 line\r\nlast");
+  QVERIFY2(CountsAreCurrent(memo), "placed");
+
+  memo.setFocus();
+  QTextCursor cursor = memo.textCursor();
+  cursor.setPosition(2);
+  memo.setTextCursor(cursor);
+  QTest::keyClicks(&memo, QStringLiteral("X!"));
+  QVERIFY2(CountsAreCurrent(memo), "typed in the middle of a block");
+
+  Select(memo, 5, 20);  // from the first block into the third
+  QTest::keyClick(&memo, Qt::Key_Delete);
+  QVERIFY2(CountsAreCurrent(memo), "deleted across blocks");
+
+  QApplication::clipboard()->setText(QStringLiteral("p1 甲\nq2 乙乙\r\n\nr3"));
+  QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+  QVERIFY2(CountsAreCurrent(memo), "pasted lines");
+
+  memo.undo();
+  QVERIFY2(CountsAreCurrent(memo), "first undo");
+  memo.undo();
+  QVERIFY2(CountsAreCurrent(memo), "second undo");
+  memo.redo();
+  QVERIFY2(CountsAreCurrent(memo), "redo");
+
+  memo.setContentText(u"新的 text\r\n\r\nmore\u2028字");
+  QVERIFY2(CountsAreCurrent(memo), "program text placed");
+
+  memo.clear();
+  QVERIFY2(CountsAreCurrent(memo), "cleared");
+  QTest::keyClicks(&memo, QStringLiteral("ab"));
+  QVERIFY2(CountsAreCurrent(memo), "typed after the clear");
+
+  memo.setDocument(&first);  // the box's own document goes with this
+  QVERIFY2(CountsAreCurrent(memo), "document replaced");
+  memo.setDocument(&second);  // while the one it replaces stays
+  QVERIFY2(CountsAreCurrent(memo), "document replaced again");
+  first.setPlainText(QStringLiteral("不再显示"));
+  memo.moveCursor(QTextCursor::End);
+  QTest::keyClick(&memo, Qt::Key_Return);
+  memo.pasteLimited(u"c字");
+  QVERIFY2(CountsAreCurrent(memo), "typed into the document shown");
 }
 
 void LimitedMemoTest::escStaysInTheBox() {
