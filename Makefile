@@ -37,7 +37,9 @@ test-windows:
 	@# (one that is running already will do).
 	@$(WINE_ENV) wineserver -p 10 2>/dev/null || true
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@# Wine's server now and then drops a client ("recvmsg: Connection reset by
+	@# peer"), failing a test through no fault of ours: a failed test runs again.
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
 
 screenshot: build
 	scripts/screenshot $(BUILD)/app/quillora docs
