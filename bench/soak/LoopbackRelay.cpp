@@ -8,19 +8,13 @@
 
 #include <stdexcept>
 
+#include "tests/wire/FakeService.h"
+
 namespace quillora::bench {
 
 namespace {
 
 constexpr int kSliceMs = 50;  // waits are cut into slices to notice the end
-
-sockaddr_in Loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
 
 bool WriteAll(int fd, const char* data, ssize_t size) {
   while (size > 0) {
@@ -36,7 +30,7 @@ bool WriteAll(int fd, const char* data, ssize_t size) {
 
 LoopbackRelay::LoopbackRelay() {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Loopback(0);
+  sockaddr_in address = wire::LoopbackAddress(0);
   socklen_t length = sizeof address;
   if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || listen(listener_, 8) != 0) {
@@ -65,7 +59,7 @@ void LoopbackRelay::Serve() {
 
 void LoopbackRelay::Forward(int client) {
   const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = Loopback(upstream_);
+  const sockaddr_in address = wire::LoopbackAddress(upstream_);
   if (server < 0 || connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     if (server >= 0) close(server);
     return;

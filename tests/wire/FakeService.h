@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
 #include <openssl/types.h>
 
 #include "platform/http/HttpClient.h"
@@ -79,5 +80,8 @@ class FakeService {
 
 // A loopback port on which nothing listens: connecting there is refused.
 std::uint16_t ClosedPort();
+
+// 127.0.0.1 at the given port (0: any free one, when binding).
+sockaddr_in LoopbackAddress(std::uint16_t port);
 
 }  // namespace quillora::wire
