@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/ProductionServices.h"
 #include "app/Style.h"
+#include "app/WindowIcon.h"
 #include "platform/instance/SingleInstance.h"
 #include "ui/Titles.h"
 #include "ui/Unit1.h"
@@ -23,7 +24,7 @@ int main(int, char** argv) {
   Application application(argc, arguments, services.prompts);
   application.setApplicationName(QStringLiteral("Quillora"));
   application.setDesktopFileName(QStringLiteral("quillora"));
-  application.setWindowIcon(QIcon(QStringLiteral(":/icons/quillora.png")));
+  application.setWindowIcon(LoadWindowIcon());
 
   const QString styleName = QStringLiteral("TabletDark");
   if (!ApplyStyle(application, styleName)) {

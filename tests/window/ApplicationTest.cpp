@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "app/Style.h"
+#include "app/WindowIcon.h"
 #include "platform/error/PlatformError.h"
 #include "tests/window/FakeServices.h"
 #include "ui/StandardError.h"
@@ -71,6 +72,15 @@ class ApplicationTest : public QObject {
     QVERIFY(!qApp->styleSheet().isEmpty());
     QVERIFY(qApp->palette().color(QPalette::Window).lightness() < 80);
     QVERIFY(qApp->palette().color(QPalette::WindowText).lightness() > 180);
+  }
+
+  void windowIconIsReadFromTheResources() {
+    const QIcon icon = LoadWindowIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(64, 64)}));
+    // Not a blank square: the picture itself came through.
+    const QImage image = icon.pixmap(64, 64).toImage();
+    QVERIFY(image.pixelColor(32, 32) != image.pixelColor(0, 0));
   }
 
  private:
