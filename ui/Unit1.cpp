@@ -25,6 +25,7 @@
 #include "token/TokenRequestBody.h"
 #include "ui/Alignment.h"
 #include "ui/StandardError.h"
+#include "ui/StatusPanel.h"
 #include "ui/TextCounts.h"
 #include "ui/TextFileLoading.h"
 #include "ui_Unit1.h"
@@ -103,7 +104,7 @@ TForm1::TForm1(Services services, QWidget* parent)
   // Panels 0 and 1 have fixed widths; the last one runs to the size grip.
   const int widths[] = {380, 150, 0};
   for (int index = 0; index < 3; ++index) {
-    statusPanels_[index] = new QLabel(ui_->StatusBar1);
+    statusPanels_[index] = new StatusPanel(ui_->StatusBar1);
     statusPanels_[index]->setObjectName(QStringLiteral("StatusPanel%1").arg(index));
     if (widths[index] > 0) statusPanels_[index]->setFixedWidth(widths[index]);
     ui_->StatusBar1->addWidget(statusPanels_[index], widths[index] > 0 ? 0 : 1);

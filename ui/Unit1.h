@@ -9,13 +9,14 @@
 
 class QAbstractButton;
 class QCloseEvent;
-class QLabel;
 
 namespace Ui {
 class TForm1;
 }
 
 namespace quillora {
+
+class StatusPanel;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -56,7 +57,7 @@ class TForm1 : public QWidget {
 
   std::unique_ptr<Ui::TForm1> ui_;
   Services services_;
-  QLabel* statusPanels_[3] = {};
+  StatusPanel* statusPanels_[3] = {};
   QString ProductId;
   QString ProductTitle;
   std::u16string currentAudioName_;

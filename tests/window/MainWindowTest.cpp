@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "tests/window/FakeServices.h"
+#include "ui/StatusPanel.h"
 #include "ui/Unit1.h"
 
 namespace quillora {
@@ -186,7 +187,7 @@ class MainWindowTest : public QObject {
 
   void statusPanels() {
     auto* bar = form_->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
-    const auto panels = bar->findChildren<QLabel*>(QRegularExpression("^StatusPanel\\d$"));
+    const auto panels = bar->findChildren<StatusPanel*>(QRegularExpression("^StatusPanel\\d$"));
     QCOMPARE(panels.size(), 3);
     QCOMPARE(panels[0]->text(), QStringLiteral("问题反馈QQ12345"));
     QCOMPARE(panels[0]->width(), 380);

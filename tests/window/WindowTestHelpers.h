@@ -10,12 +10,13 @@
 #include <string>
 
 #include "tests/wire/FakeService.h"
+#include "ui/StatusPanel.h"
 #include "ui/Unit1.h"
 
 namespace quillora::testing {
 
 inline QString Panel(const TForm1& form, int index) {
-  return form.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(index))->text();
+  return form.findChild<StatusPanel*>(QStringLiteral("StatusPanel%1").arg(index))->text();
 }
 
 template <class Widget = QWidget>

@@ -1,0 +1,31 @@
+// One panel of the status bar: a line of text in the width the bar gives it.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace quillora {
+
+// Unlike a label, the panel's size never depends on its text, so a new text
+// repaints the panel alone; the bar is neither laid out nor repainted again
+// (the counters change on every key typed).
+class StatusPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit StatusPanel(QWidget* parent = nullptr);
+
+  const QString& text() const { return text_; }
+  void setText(const QString& text);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+};
+
+}  // namespace quillora
