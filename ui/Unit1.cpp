@@ -28,6 +28,9 @@
 #include "ui/StatusPanel.h"
 #include "ui/TextCounts.h"
 #include "ui/TextFileLoading.h"
+#include "ui_AboutPage.h"
+#include "ui_SettingsPage.h"
+#include "ui_SynthesisPage.h"
 #include "ui_Unit1.h"
 
 namespace quillora {
@@ -93,13 +96,27 @@ QString ServiceErrorText(const ServiceError& error) {
 }  // namespace
 
 TForm1::TForm1(Services services, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), services_(std::move(services)) {
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      synthesisPage_(std::make_unique<Ui::SynthesisPage>()),
+      settingsPage_(std::make_unique<Ui::SettingsPage>()),
+      aboutPage_(std::make_unique<Ui::AboutPage>()),
+      services_(std::move(services)) {
   // The font first, so the controls are built in it rather than re-laid out.
   setFont(WindowFont(11));
   ui_->setupUi(this);
-  ui_->Memo_text->setFont(WindowFont(13));
+  // Each page's controls are built straight into their page. Built apart and
+  // then moved in, as a tab widget's pages usually are, every control would be
+  // restyled a second time (and each list would build its popup for that).
+  synthesisPage_->setupUi(ui_->TabSheet1);
+  settingsPage_->setupUi(ui_->TabSheet3);
+  aboutPage_->setupUi(ui_->TabSheet2);
+  // The two buttons below the pages come after the pages' controls.
+  setTabOrder(settingsPage_->Memo2, ui_->Button6);
+  setTabOrder(ui_->Button6, ui_->Button7);
+  synthesisPage_->Memo_text->setFont(WindowFont(13));
   ui_->StatusBar1->setFont(QApplication::font("QStatusBar"));
-  if (services_.makePlayer) ui_->MediaPlayer1->setBackendFactory(services_.makePlayer);
+  if (services_.makePlayer) synthesisPage_->MediaPlayer1->setBackendFactory(services_.makePlayer);
 
   // Panels 0 and 1 have fixed widths; the last one runs to the size grip.
   const int widths[] = {380, 150, 0};
@@ -110,7 +127,7 @@ TForm1::TForm1(Services services, QWidget* parent)
     ui_->StatusBar1->addWidget(statusPanels_[index], widths[index] > 0 ? 0 : 1);
   }
   SetStatus(0, QStringLiteral("问题反馈QQ") + services_.supportContact);
-  ui_->Label4->setText(services_.makerWeb);
+  aboutPage_->Label4->setText(services_.makerWeb);
   FitLabelsToText(this);
 
   ApplyAlignment(this);
@@ -139,46 +156,46 @@ void TForm1::OnClick(QAbstractButton* button, void (TForm1::*handler)(QObject*))
 }
 
 void TForm1::ConnectHandlers() {
-  OnClick(ui_->Button1, &TForm1::Button1Click);
-  OnClick(ui_->Button2, &TForm1::Button2Click);
-  OnClick(ui_->Button3, &TForm1::Button3Click);
-  OnClick(ui_->Button4, &TForm1::Button4Click);
-  OnClick(ui_->Button5, &TForm1::Button5Click);
+  OnClick(synthesisPage_->Button1, &TForm1::Button1Click);
+  OnClick(synthesisPage_->Button2, &TForm1::Button2Click);
+  OnClick(settingsPage_->Button3, &TForm1::Button3Click);
+  OnClick(settingsPage_->Button4, &TForm1::Button4Click);
+  OnClick(synthesisPage_->Button5, &TForm1::Button5Click);
   OnClick(ui_->Button6, &TForm1::Button6Click);
   OnClick(ui_->Button7, &TForm1::Button7Click);
-  OnClick(ui_->Button8, &TForm1::Button8Click);
-  OnClick(ui_->Button9, &TForm1::Button9Click);
-  OnClick(ui_->Button10, &TForm1::Button10Click);
-  OnClick(ui_->Button11, &TForm1::Button11Click);
-  OnClick(ui_->Button_GetToken, &TForm1::Button_GetTokenClick);
-  connect(ui_->Memo_text, &QPlainTextEdit::textChanged, this, [this] { Memo_textChange(ui_->Memo_text); });
+  OnClick(synthesisPage_->Button8, &TForm1::Button8Click);
+  OnClick(synthesisPage_->Button9, &TForm1::Button9Click);
+  OnClick(synthesisPage_->Button10, &TForm1::Button10Click);
+  OnClick(synthesisPage_->Button11, &TForm1::Button11Click);
+  OnClick(settingsPage_->Button_GetToken, &TForm1::Button_GetTokenClick);
+  connect(synthesisPage_->Memo_text, &QPlainTextEdit::textChanged, this, [this] { Memo_textChange(synthesisPage_->Memo_text); });
 
   // Button1 is the window's cancel button: Esc clicks it while its page is
   // shown. The text box keeps Esc for itself, and an open list takes it first.
   auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(cancel, &QShortcut::activated, this, [this] {
-    if (ui_->Button1->isVisible() && ui_->Button1->isEnabled()) ui_->Button1->click();
+    if (synthesisPage_->Button1->isVisible() && synthesisPage_->Button1->isEnabled()) synthesisPage_->Button1->click();
   });
 }
 
 void TForm1::FormCreate(QObject*) {
   ProductId = QStringLiteral("Quillora");
   ProductTitle = QStringLiteral("文本语音合成系统");
-  setWindowTitle(ProductTitle + ui_->Edit_SoftVer->text());
+  setWindowTitle(ProductTitle + synthesisPage_->Edit_SoftVer->text());
   // A bad token cache is reported and restores nothing; the window still
   // comes up whole, with the credentials loaded and the player hidden.
   try {
     if (auto token = LoadTokenCache(services_.programFolder, *services_.clock, *services_.protector)) {
-      ui_->Edit_Token->setText(ToQString(*token));
+      settingsPage_->Edit_Token->setText(ToQString(*token));
     }
   } catch (...) {
     ShowStandardError(*services_.prompts, this);
   }
   if (auto credentials = LoadCredentials(services_.programFolder, *services_.protector)) {
-    ui_->Edit_AppID->setText(ToQString(credentials->appId));
-    ui_->Edit_SecretKey->setText(ToQString(credentials->secretKey));
+    settingsPage_->Edit_AppID->setText(ToQString(credentials->appId));
+    settingsPage_->Edit_SecretKey->setText(ToQString(credentials->secretKey));
   }
-  ui_->MediaPlayer1->hide();
+  synthesisPage_->MediaPlayer1->hide();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -188,37 +205,37 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose(QObject*) {
   // Through the hidden button's ordinary click path.
-  ui_->Button10->click();
+  synthesisPage_->Button10->click();
 }
 
 void TForm1::Button1Click(QObject*) {
-  ui_->Memo_text->clear();
-  ui_->Memo_text->pasteLimited(QApplication::clipboard()->text().toStdU16String());
+  synthesisPage_->Memo_text->clear();
+  synthesisPage_->Memo_text->pasteLimited(QApplication::clipboard()->text().toStdU16String());
 }
 
 void TForm1::Button2Click(QObject*) {
-  if (ui_->Edit_Token->text().isEmpty()) ui_->Button_GetToken->click();
+  if (settingsPage_->Edit_Token->text().isEmpty()) settingsPage_->Button_GetToken->click();
 
-  const std::u16string text = ui_->Memo_text->contentText();
+  const std::u16string text = synthesisPage_->Memo_text->contentText();
   if (text.empty()) {
     ShowMessage(QStringLiteral("请先粘贴或者导入文本内容."));
     return;
   }
 
-  ui_->Button2->setEnabled(false);
+  synthesisPage_->Button2->setEnabled(false);
   SetStatus(0, QStringLiteral("正在合成语音请稍候..."));
   OnScopeExit restore([this] {
     SetStatus(0, QStringLiteral("..."));
-    ui_->Button2->setEnabled(true);
+    synthesisPage_->Button2->setEnabled(true);
   });
   QCoreApplication::processEvents();
 
-  const VoiceChoices choices{ui_->ComboBox_vol->currentText().toStdU16String(),
-                             ui_->ComboBox_per->currentText().toStdU16String(),
-                             ui_->ComboBox_spd->currentText().toStdU16String(),
-                             ui_->ComboBox_pit->currentText().toStdU16String()};
+  const VoiceChoices choices{synthesisPage_->ComboBox_vol->currentText().toStdU16String(),
+                             synthesisPage_->ComboBox_per->currentText().toStdU16String(),
+                             synthesisPage_->ComboBox_spd->currentText().toStdU16String(),
+                             synthesisPage_->ComboBox_pit->currentText().toStdU16String()};
   const std::string request = BuildSynthesisRequest(services_.synthesisEndpoint.host,
-                                                    ui_->Edit_Token->text().toStdU16String(), text, choices);
+                                                    settingsPage_->Edit_Token->text().toStdU16String(), text, choices);
   http::Client client(services_.synthesisEndpoint, services_.tls, services_.synthesisTimeouts, kAudioReplyLimit);
   const http::Outcome outcome = client.Send(request);
   const auto* reply = std::get_if<http::Reply>(&outcome);
@@ -239,33 +256,33 @@ void TForm1::Button2Click(QObject*) {
     return;
   }
   PumpMessagesFor(500, TickCount32, [] { QCoreApplication::processEvents(); });
-  if (IsFile(CurrentAudioPath())) OpenAndPlay(*ui_->MediaPlayer1, CurrentAudioPath());
+  if (IsFile(CurrentAudioPath())) OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
 }
 
 void TForm1::Button3Click(QObject*) {
   SaveCredentials(services_.programFolder,
-                  {ui_->Edit_AppID->text().toStdU16String(), ui_->Edit_SecretKey->text().toStdU16String()},
+                  {settingsPage_->Edit_AppID->text().toStdU16String(), settingsPage_->Edit_SecretKey->text().toStdU16String()},
                   *services_.protector);
 }
 
-void TForm1::Button4Click(QObject*) { ui_->Edit_Token->clear(); }
+void TForm1::Button4Click(QObject*) { settingsPage_->Edit_Token->clear(); }
 
 void TForm1::Button5Click(QObject*) {
   const std::optional<QString> path = services_.prompts->AskTextFileToOpen(this);
   if (!path) return;
   const std::u16string text = LoadTextFile(std::filesystem::path(path->toStdU16String()));
-  if (text != ui_->Memo_text->contentText()) ui_->Memo_text->setContentText(text);
+  if (text != synthesisPage_->Memo_text->contentText()) synthesisPage_->Memo_text->setContentText(text);
 }
 
 void TForm1::Button6Click(QObject*) {
-  const QString address = services_.updatePage + QStringLiteral("?v=") + ProductId + ui_->Edit_SoftVer->text();
+  const QString address = services_.updatePage + QStringLiteral("?v=") + ProductId + synthesisPage_->Edit_SoftVer->text();
   services_.openAddress(QUrl(address, QUrl::TolerantMode));
 }
 
 void TForm1::Button7Click(QObject*) { close(); }
 
 void TForm1::Button8Click(QObject*) {
-  if (!currentAudioName_.empty() && IsFile(CurrentAudioPath())) OpenAndPlay(*ui_->MediaPlayer1, CurrentAudioPath());
+  if (!currentAudioName_.empty() && IsFile(CurrentAudioPath())) OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
 }
 
 void TForm1::Button9Click(QObject*) {
@@ -290,14 +307,14 @@ void TForm1::Button10Click(QObject*) { DeleteTempAudio(services_.programFolder);
 
 void TForm1::Button11Click(QObject*) {
   try {
-    ui_->MediaPlayer1->Stop();
+    synthesisPage_->MediaPlayer1->Stop();
   } catch (...) {
     // Errors of the player are never reported.
   }
 }
 
 void TForm1::Button_GetTokenClick(QObject*) {
-  if (!ui_->Edit_Token->text().isEmpty()) {
+  if (!settingsPage_->Edit_Token->text().isEmpty()) {
     ShowMessage(QStringLiteral("当前已经有token了，请不要重复申请"));
     return;
   }
@@ -307,7 +324,7 @@ void TForm1::Button_GetTokenClick(QObject*) {
 
   const std::string request =
       BuildTokenRequest(services_.oauthEndpoint.host, MakeBoundary(services_.clock->Now()),
-                        ui_->Edit_AppID->text().toStdU16String(), ui_->Edit_SecretKey->text().toStdU16String());
+                        settingsPage_->Edit_AppID->text().toStdU16String(), settingsPage_->Edit_SecretKey->text().toStdU16String());
   http::Client client(services_.oauthEndpoint, services_.tls, services_.tokenTimeouts, kTokenReplyLimit);
   const http::Outcome outcome = client.Send(request);
   const auto* reply = std::get_if<http::Reply>(&outcome);
@@ -317,19 +334,19 @@ void TForm1::Button_GetTokenClick(QObject*) {
   }
 
   const std::u16string replyText = FromUtf8(reply->body);
-  ui_->Memo2->appendPlainText(ToQString(MaskReply(replyText)));
+  settingsPage_->Memo2->appendPlainText(ToQString(MaskReply(replyText)));
   SetStatus(0, QString());
   const std::optional<std::u16string> token = CutToken(replyText);
   if (!token) {
     ShowMessage(QStringLiteral("取得的token为空"));
     return;
   }
-  ui_->Edit_Token->setText(ToQString(*token));
+  settingsPage_->Edit_Token->setText(ToQString(*token));
   SaveTokenCache(services_.programFolder, *token, *services_.clock, *services_.protector);
 }
 
 void TForm1::Memo_textChange(QObject*) {
-  const TextCounts counts = ui_->Memo_text->contentCounts();
+  const TextCounts counts = synthesisPage_->Memo_text->contentCounts();
   SetStatus(1, ToQString(LetterCountText(counts.letters)));
   SetStatus(2, ToQString(ChineseCountText(counts.chinese)));
 }

@@ -12,7 +12,10 @@ class QCloseEvent;
 
 namespace Ui {
 class TForm1;
-}
+class SynthesisPage;
+class SettingsPage;
+class AboutPage;
+}  // namespace Ui
 
 namespace quillora {
 
@@ -55,7 +58,10 @@ class TForm1 : public QWidget {
   void SetStatus(int panel, const QString& text);
   void ShowMessage(const QString& text);
 
-  std::unique_ptr<Ui::TForm1> ui_;
+  std::unique_ptr<Ui::TForm1> ui_;  // the frame: pages, status bar, the two buttons below
+  std::unique_ptr<Ui::SynthesisPage> synthesisPage_;
+  std::unique_ptr<Ui::SettingsPage> settingsPage_;
+  std::unique_ptr<Ui::AboutPage> aboutPage_;
   Services services_;
   StatusPanel* statusPanels_[3] = {};
   QString ProductId;
