@@ -99,7 +99,6 @@ TForm1::TForm1(Services services, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TForm1>()),
       synthesisPage_(std::make_unique<Ui::SynthesisPage>()),
-      settingsPage_(std::make_unique<Ui::SettingsPage>()),
       aboutPage_(std::make_unique<Ui::AboutPage>()),
       services_(std::move(services)) {
   // The font first, so the controls are built in it rather than re-laid out.
@@ -108,12 +107,9 @@ TForm1::TForm1(Services services, QWidget* parent)
   // Each page's controls are built straight into their page. Built apart and
   // then moved in, as a tab widget's pages usually are, every control would be
   // restyled a second time (and each list would build its popup for that).
+  // The settings page waits until it is first needed (SettingsPage()).
   synthesisPage_->setupUi(ui_->TabSheet1);
-  settingsPage_->setupUi(ui_->TabSheet3);
   aboutPage_->setupUi(ui_->TabSheet2);
-  // The two buttons below the pages come after the pages' controls.
-  setTabOrder(settingsPage_->Memo2, ui_->Button6);
-  setTabOrder(ui_->Button6, ui_->Button7);
   synthesisPage_->Memo_text->setFont(WindowFont(13));
   ui_->StatusBar1->setFont(QApplication::font("QStatusBar"));
   if (services_.makePlayer) synthesisPage_->MediaPlayer1->setBackendFactory(services_.makePlayer);
@@ -158,8 +154,6 @@ void TForm1::OnClick(QAbstractButton* button, void (TForm1::*handler)(QObject*))
 void TForm1::ConnectHandlers() {
   OnClick(synthesisPage_->Button1, &TForm1::Button1Click);
   OnClick(synthesisPage_->Button2, &TForm1::Button2Click);
-  OnClick(settingsPage_->Button3, &TForm1::Button3Click);
-  OnClick(settingsPage_->Button4, &TForm1::Button4Click);
   OnClick(synthesisPage_->Button5, &TForm1::Button5Click);
   OnClick(ui_->Button6, &TForm1::Button6Click);
   OnClick(ui_->Button7, &TForm1::Button7Click);
@@ -167,7 +161,9 @@ void TForm1::ConnectHandlers() {
   OnClick(synthesisPage_->Button9, &TForm1::Button9Click);
   OnClick(synthesisPage_->Button10, &TForm1::Button10Click);
   OnClick(synthesisPage_->Button11, &TForm1::Button11Click);
-  OnClick(settingsPage_->Button_GetToken, &TForm1::Button_GetTokenClick);
+  connect(ui_->PageControl1, &QTabWidget::currentChanged, this, [this] {
+    if (ui_->PageControl1->currentWidget() == ui_->TabSheet3) SettingsPage();
+  });
   connect(synthesisPage_->Memo_text, &QPlainTextEdit::textChanged, this, [this] { Memo_textChange(synthesisPage_->Memo_text); });
 
   // Button1 is the window's cancel button: Esc clicks it while its page is
@@ -178,22 +174,48 @@ void TForm1::ConnectHandlers() {
   });
 }
 
+Ui::SettingsPage& TForm1::SettingsPage() {
+  if (settingsPage_ != nullptr) return *settingsPage_;
+  // Controls made on a page already shown would stay hidden; made on a hidden
+  // page, they show with it.
+  QWidget* page = ui_->TabSheet3;
+  const bool shown = page->isVisible();
+  if (shown) page->hide();
+  settingsPage_ = std::make_unique<Ui::SettingsPage>();
+  settingsPage_->setupUi(page);
+  settingsPage_->Edit_Token->setText(restored_.token);
+  settingsPage_->Edit_AppID->setText(restored_.appId);
+  settingsPage_->Edit_SecretKey->setText(restored_.secretKey);
+  restored_ = {};
+  FitLabelsToText(page);
+  ApplyAlignment(page);
+  OnClick(settingsPage_->Button3, &TForm1::Button3Click);
+  OnClick(settingsPage_->Button4, &TForm1::Button4Click);
+  OnClick(settingsPage_->Button_GetToken, &TForm1::Button_GetTokenClick);
+  // The two buttons below the pages come after this page's controls.
+  setTabOrder(settingsPage_->Memo2, ui_->Button6);
+  setTabOrder(ui_->Button6, ui_->Button7);
+  if (shown) page->show();
+  return *settingsPage_;
+}
+
 void TForm1::FormCreate(QObject*) {
   ProductId = QStringLiteral("Quillora");
   ProductTitle = QStringLiteral("文本语音合成系统");
   setWindowTitle(ProductTitle + synthesisPage_->Edit_SoftVer->text());
   // A bad token cache is reported and restores nothing; the window still
-  // comes up whole, with the credentials loaded and the player hidden.
+  // comes up whole, with the credentials loaded and the player hidden. What is
+  // restored goes into the settings page's boxes when that page is built.
   try {
     if (auto token = LoadTokenCache(services_.programFolder, *services_.clock, *services_.protector)) {
-      settingsPage_->Edit_Token->setText(ToQString(*token));
+      restored_.token = ToQString(*token);
     }
   } catch (...) {
     ShowStandardError(*services_.prompts, this);
   }
   if (auto credentials = LoadCredentials(services_.programFolder, *services_.protector)) {
-    settingsPage_->Edit_AppID->setText(ToQString(credentials->appId));
-    settingsPage_->Edit_SecretKey->setText(ToQString(credentials->secretKey));
+    restored_.appId = ToQString(credentials->appId);
+    restored_.secretKey = ToQString(credentials->secretKey);
   }
   synthesisPage_->MediaPlayer1->hide();
 }
@@ -214,7 +236,8 @@ void TForm1::Button1Click(QObject*) {
 }
 
 void TForm1::Button2Click(QObject*) {
-  if (settingsPage_->Edit_Token->text().isEmpty()) settingsPage_->Button_GetToken->click();
+  Ui::SettingsPage& settings = SettingsPage();
+  if (settings.Edit_Token->text().isEmpty()) settings.Button_GetToken->click();
 
   const std::u16string text = synthesisPage_->Memo_text->contentText();
   if (text.empty()) {
@@ -235,7 +258,7 @@ void TForm1::Button2Click(QObject*) {
                              synthesisPage_->ComboBox_spd->currentText().toStdU16String(),
                              synthesisPage_->ComboBox_pit->currentText().toStdU16String()};
   const std::string request = BuildSynthesisRequest(services_.synthesisEndpoint.host,
-                                                    settingsPage_->Edit_Token->text().toStdU16String(), text, choices);
+                                                    settings.Edit_Token->text().toStdU16String(), text, choices);
   http::Client client(services_.synthesisEndpoint, services_.tls, services_.synthesisTimeouts, kAudioReplyLimit);
   const http::Outcome outcome = client.Send(request);
   const auto* reply = std::get_if<http::Reply>(&outcome);
@@ -260,12 +283,13 @@ void TForm1::Button2Click(QObject*) {
 }
 
 void TForm1::Button3Click(QObject*) {
+  const Ui::SettingsPage& settings = SettingsPage();
   SaveCredentials(services_.programFolder,
-                  {settingsPage_->Edit_AppID->text().toStdU16String(), settingsPage_->Edit_SecretKey->text().toStdU16String()},
+                  {settings.Edit_AppID->text().toStdU16String(), settings.Edit_SecretKey->text().toStdU16String()},
                   *services_.protector);
 }
 
-void TForm1::Button4Click(QObject*) { settingsPage_->Edit_Token->clear(); }
+void TForm1::Button4Click(QObject*) { SettingsPage().Edit_Token->clear(); }
 
 void TForm1::Button5Click(QObject*) {
   const std::optional<QString> path = services_.prompts->AskTextFileToOpen(this);
@@ -314,7 +338,8 @@ void TForm1::Button11Click(QObject*) {
 }
 
 void TForm1::Button_GetTokenClick(QObject*) {
-  if (!settingsPage_->Edit_Token->text().isEmpty()) {
+  Ui::SettingsPage& settings = SettingsPage();
+  if (!settings.Edit_Token->text().isEmpty()) {
     ShowMessage(QStringLiteral("当前已经有token了，请不要重复申请"));
     return;
   }
@@ -324,7 +349,7 @@ void TForm1::Button_GetTokenClick(QObject*) {
 
   const std::string request =
       BuildTokenRequest(services_.oauthEndpoint.host, MakeBoundary(services_.clock->Now()),
-                        settingsPage_->Edit_AppID->text().toStdU16String(), settingsPage_->Edit_SecretKey->text().toStdU16String());
+                        settings.Edit_AppID->text().toStdU16String(), settings.Edit_SecretKey->text().toStdU16String());
   http::Client client(services_.oauthEndpoint, services_.tls, services_.tokenTimeouts, kTokenReplyLimit);
   const http::Outcome outcome = client.Send(request);
   const auto* reply = std::get_if<http::Reply>(&outcome);
@@ -334,14 +359,14 @@ void TForm1::Button_GetTokenClick(QObject*) {
   }
 
   const std::u16string replyText = FromUtf8(reply->body);
-  settingsPage_->Memo2->appendPlainText(ToQString(MaskReply(replyText)));
+  settings.Memo2->appendPlainText(ToQString(MaskReply(replyText)));
   SetStatus(0, QString());
   const std::optional<std::u16string> token = CutToken(replyText);
   if (!token) {
     ShowMessage(QStringLiteral("取得的token为空"));
     return;
   }
-  settingsPage_->Edit_Token->setText(ToQString(*token));
+  settings.Edit_Token->setText(ToQString(*token));
   SaveTokenCache(services_.programFolder, *token, *services_.clock, *services_.protector);
 }
 

@@ -55,6 +55,9 @@ class TForm1 : public QWidget {
   void ConnectHandlers();
   // Runs a click handler; an error it does not catch itself reaches the standard error box.
   void OnClick(QAbstractButton* button, void (TForm1::*handler)(QObject*));
+  // The settings page, built on first need: shown, or used by a handler.
+  // The window's first paint does not need it.
+  Ui::SettingsPage& SettingsPage();
   void SetStatus(int panel, const QString& text);
   void ShowMessage(const QString& text);
 
@@ -62,6 +65,10 @@ class TForm1 : public QWidget {
   std::unique_ptr<Ui::SynthesisPage> synthesisPage_;
   std::unique_ptr<Ui::SettingsPage> settingsPage_;
   std::unique_ptr<Ui::AboutPage> aboutPage_;
+  // What FormCreate restored for the settings page's boxes, until it is built.
+  struct {
+    QString token, appId, secretKey;
+  } restored_;
   Services services_;
   StatusPanel* statusPanels_[3] = {};
   QString ProductId;

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "tests/window/FakeServices.h"
+#include "tests/window/WindowTestHelpers.h"
 #include "ui/StatusPanel.h"
 #include "ui/Unit1.h"
 
@@ -121,6 +122,21 @@ class MainWindowTest : public QObject {
     form_ = std::make_unique<TForm1>(world_->MakeServices());
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    testing::OpenEveryPage(*form_);
+  }
+
+  void settingsPageIsBuiltWhenFirstShown() {
+    TForm1 form(world_->MakeServices());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.findChild<QWidget*>("Edit_Token") == nullptr);
+    form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+    // Built into the page already on screen: shown as the definition has them.
+    QVERIFY(form.findChild<QWidget*>("Button_GetToken")->isVisible());
+    QVERIFY(form.findChild<QWidget*>("Memo2")->isVisible());
+    QVERIFY(!form.findChild<QWidget*>("Edit_AppID")->isVisible());
+    // Aligned to its page like every other page's groups.
+    QCOMPARE(form.findChild<QWidget*>("GroupBox4")->geometry(), QRect(0, 0, form.findChild<QWidget*>("TabSheet3")->width(), 177));
   }
 
   void labelsShowTheirWholeText() {

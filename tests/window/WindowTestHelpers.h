@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <string>
 
 #include "tests/wire/FakeService.h"
@@ -19,10 +20,24 @@ inline QString Panel(const TForm1& form, int index) {
   return form.findChild<StatusPanel*>(QStringLiteral("StatusPanel%1").arg(index))->text();
 }
 
+// Selects every page in turn, as a user clicking through the tabs would, and
+// goes back to the page that was shown: the settings page is built when first
+// shown.
+inline void OpenEveryPage(const TForm1& form) {
+  auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  const int shown = pages->currentIndex();
+  for (int index = 0; index < pages->count(); ++index) pages->setCurrentIndex(index);
+  pages->setCurrentIndex(shown);
+}
+
 template <class Widget = QWidget>
 Widget* Control(const TForm1& form, const char* name) {
   auto* widget = form.findChild<Widget*>(QLatin1String(name));
-  Q_ASSERT(widget != nullptr);
+  if (widget == nullptr) {
+    OpenEveryPage(form);
+    widget = form.findChild<Widget*>(QLatin1String(name));
+  }
+  if (widget == nullptr) qFatal("no control named %s", name);
   return widget;
 }
 
