@@ -1,7 +1,11 @@
 // A text file of any bytes decodes, and after ToCrLf holds no CR or LF outside
 // a CR LF pair. Any UTF-16 text behind either UTF-16 mark comes back unit for
-// unit; text without unpaired surrogates behind the UTF-8 mark too.
+// unit; text without unpaired surrogates behind the UTF-8 mark too. The strict
+// UTF-8 reading agrees with utfcpp's.
+#include <utf8.h>
+
 #include <cstdint>
+#include <iterator>
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/codepage/TextDecoding.h"
@@ -31,6 +35,14 @@ bool HasUnpairedSurrogate(std::u16string_view text) {
   return false;
 }
 
+// utfcpp's reading of the same bytes, for the strict decoder to agree with.
+std::optional<std::u16string> ReferenceStrictUtf8(std::string_view bytes) {
+  if (utf8::find_invalid(bytes.begin(), bytes.end()) != bytes.end()) return std::nullopt;
+  std::u16string text;
+  utf8::utf8to16(bytes.begin(), bytes.end(), std::back_inserter(text));
+  return text;
+}
+
 std::string Utf16Be(std::u16string_view text) {
   std::string bytes;
   for (char16_t unit : text) {
@@ -55,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     Require(DetectByteOrderMark(bytes).encoding == TextEncoding::Utf8, "only strict UTF-8 can fail");
   }
+
+  Require(FromUtf8Strict(bytes) == ReferenceStrictUtf8(bytes), "strict UTF-8 reads as utfcpp reads it");
 
   const std::u16string text = Utf16Units(bytes);
   Require(DecodeText("\xFF\xFE" + EncodeUtf16Le(text)) == text, "UTF-16 LE round-trips");

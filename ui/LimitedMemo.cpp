@@ -129,10 +129,27 @@ void LimitedMemo::countWholeDocument() const {
 // text leaves out its break, as the counts leave out the content's CR LF.
 void LimitedMemo::recountBlocks(int position, int added) const {
   const QTextDocument& document = *countedDocument_;
-  const QTextBlock last = document.findBlock(position + added);  // none past the end: on to the last block
-  for (QTextBlock block = document.findBlock(position); block.isValid(); block = block.next()) {
+  const QTextBlock first = document.findBlock(position);
+  QTextBlock last = document.findBlock(position + added);
+  if (!last.isValid()) last = document.lastBlock();  // nothing past the end
+  // All of the text (a file loaded, the box cleared) is taken in one copy, its
+  // blocks separated by paragraph separators: a copy of each block's own text
+  // would cost more than its counting.
+  const bool whole = first == document.firstBlock() && last == document.lastBlock();
+  const QString wholeText = whole ? document.toRawText() : QString();
+  std::u16string_view rest = Units(wholeText);
+  for (QTextBlock block = first;; block = block.next()) {
+    QString ownText;
+    std::u16string_view text;
+    if (whole) {
+      text = rest.substr(0, std::min(rest.size(), static_cast<std::size_t>(block.length() - 1)));
+      rest.remove_prefix(std::min(rest.size(), text.size() + 1));
+    } else {
+      ownText = block.text();
+      text = Units(ownText);
+    }
     // Setting the block's data deletes its old counts.
-    block.setUserData(new BlockCounts(totals_, CountCharacters(Units(block.text()))));
+    block.setUserData(new BlockCounts(totals_, CountCharacters(text)));
     if (block == last) break;
   }
 }

@@ -50,15 +50,16 @@ std::optional<std::u16string> DecodeText(std::string_view bytes) {
 std::u16string ToCrLf(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size() + text.size() / 16);
+  // Copied a line at a time: a unit at a time costs more than the file's reading.
+  std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
-    if (unit == u'\r' || unit == u'\n') {
-      out += u"\r\n";
-      if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else {
-      out.push_back(unit);
-    }
+    if (unit != u'\r' && unit != u'\n') continue;
+    out.append(text.substr(start, i - start)).append(u"\r\n");
+    if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
   }
+  out.append(text.substr(start));
   return out;
 }
 

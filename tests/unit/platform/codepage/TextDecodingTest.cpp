@@ -39,6 +39,35 @@ TEST(Utf, UnpairedSurrogatesBecomeTheReplacementCharacter) {
   EXPECT_EQ(FromUtf8("\xF0\x9F\x98\x80"), u"\U0001F600");
 }
 
+struct StrictCase {
+  const char* name;
+  std::string bytes;
+  std::optional<std::u16string> text;
+};
+
+class FromUtf8Strict_ : public testing::TestWithParam<StrictCase> {};
+
+TEST_P(FromUtf8Strict_, AcceptsOnlyWellFormedUtf8) { EXPECT_EQ(FromUtf8Strict(GetParam().bytes), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, FromUtf8Strict_,
+    testing::Values(StrictCase{"Ascii", "Az~", u"Az~"},
+                    StrictCase{"LongestOfEachLength", "\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF", u"\u007F\u07FF\uFFFF\U0010FFFF"},
+                    StrictCase{"ShortestOfEachLength", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", u"\u0080\u0800\U00010000"},
+                    StrictCase{"LastBeforeTheSurrogates", "\xED\x9F\xBF", u"\uD7FF"},
+                    StrictCase{"OverlongTwo", "\xC0\x80", std::nullopt},
+                    StrictCase{"OverlongC1", "\xC1\xBF", std::nullopt},
+                    StrictCase{"OverlongThree", "\xE0\x9F\xBF", std::nullopt},
+                    StrictCase{"OverlongFour", "\xF0\x8F\xBF\xBF", std::nullopt},
+                    StrictCase{"Surrogate", "\xED\xA0\x80", std::nullopt},
+                    StrictCase{"PastU10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+                    StrictCase{"LeadF5", "\xF5\x80\x80\x80", std::nullopt},
+                    StrictCase{"StrayContinuation", "a\x80", std::nullopt},
+                    StrictCase{"CutShort", "\xE4\xBD", std::nullopt},
+                    StrictCase{"BadThirdByte", "\xE4\xBD\x41", std::nullopt},
+                    StrictCase{"BadFourthByte", "\xF0\x9F\x98\x41", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LineBreaks, EveryFormBecomesCrLf) {
   EXPECT_EQ(ToCrLf(u"a\nb\rc\r\nd\n\re"), u"a\r\nb\r\nc\r\nd\r\n\r\ne");
   EXPECT_EQ(ToCrLf(u"\r"), u"\r\n");
