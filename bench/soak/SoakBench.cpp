@@ -22,6 +22,7 @@
 #include "bench/support/SampleText.h"
 #include "tests/wire/FakeService.h"
 #include "tests/window/FakeServices.h"
+#include "tests/window/WindowTestHelpers.h"
 #include "ui/LimitedMemo.h"
 #include "ui/Unit1.h"
 
@@ -60,7 +61,7 @@ int Run(int count) {
   world.tls = service->tls();
   auto form = std::make_unique<TForm1>(world.MakeServices());
   form->show();
-  form->findChild<QLineEdit*>(QStringLiteral("Edit_Token"))->setText(QStringLiteral("tok"));
+  testing::Control<QLineEdit>(*form, "Edit_Token")->setText(QStringLiteral("tok"));
   form->findChild<LimitedMemo*>(QStringLiteral("Memo_text"))->setContentText(MixedText(LimitedMemo::kUserLimit));
   auto* generate = form->findChild<QPushButton*>(QStringLiteral("Button2"));
 
