@@ -164,7 +164,8 @@ void TForm1::ConnectHandlers() {
   connect(ui_->PageControl1, &QTabWidget::currentChanged, this, [this] {
     if (ui_->PageControl1->currentWidget() == ui_->TabSheet3) SettingsPage();
   });
-  connect(synthesisPage_->Memo_text, &QPlainTextEdit::textChanged, this, [this] { Memo_textChange(synthesisPage_->Memo_text); });
+  connect(synthesisPage_->Memo_text, &QPlainTextEdit::textChanged, this,
+          [this] { Memo_textChange(synthesisPage_->Memo_text); });
 
   // Button1 is the window's cancel button: Esc clicks it while its page is
   // shown. The text box keeps Esc for itself, and an open list takes it first.
@@ -299,14 +300,17 @@ void TForm1::Button5Click(QObject*) {
 }
 
 void TForm1::Button6Click(QObject*) {
-  const QString address = services_.updatePage + QStringLiteral("?v=") + ProductId + synthesisPage_->Edit_SoftVer->text();
+  const QString address =
+      services_.updatePage + QStringLiteral("?v=") + ProductId + synthesisPage_->Edit_SoftVer->text();
   services_.openAddress(QUrl(address, QUrl::TolerantMode));
 }
 
 void TForm1::Button7Click(QObject*) { close(); }
 
 void TForm1::Button8Click(QObject*) {
-  if (!currentAudioName_.empty() && IsFile(CurrentAudioPath())) OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
+  if (!currentAudioName_.empty() && IsFile(CurrentAudioPath())) {
+    OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
+  }
 }
 
 void TForm1::Button9Click(QObject*) {

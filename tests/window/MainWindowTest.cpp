@@ -136,7 +136,8 @@ class MainWindowTest : public QObject {
     QVERIFY(form.findChild<QWidget*>("Memo2")->isVisible());
     QVERIFY(!form.findChild<QWidget*>("Edit_AppID")->isVisible());
     // Aligned to its page like every other page's groups.
-    QCOMPARE(form.findChild<QWidget*>("GroupBox4")->geometry(), QRect(0, 0, form.findChild<QWidget*>("TabSheet3")->width(), 177));
+    const int pageWidth = form.findChild<QWidget*>("TabSheet3")->width();
+    QCOMPARE(form.findChild<QWidget*>("GroupBox4")->geometry(), QRect(0, 0, pageWidth, 177));
   }
 
   void labelsShowTheirWholeText() {

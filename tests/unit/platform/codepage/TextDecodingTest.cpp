@@ -52,8 +52,10 @@ TEST_P(FromUtf8Strict_, AcceptsOnlyWellFormedUtf8) { EXPECT_EQ(FromUtf8Strict(Ge
 INSTANTIATE_TEST_SUITE_P(
     Sequences, FromUtf8Strict_,
     testing::Values(StrictCase{"Ascii", "Az~", u"Az~"},
-                    StrictCase{"LongestOfEachLength", "\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF", u"\u007F\u07FF\uFFFF\U0010FFFF"},
-                    StrictCase{"ShortestOfEachLength", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", u"\u0080\u0800\U00010000"},
+                    StrictCase{"LongestOfEachLength", "\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
+                               u"\u007F\u07FF\uFFFF\U0010FFFF"},
+                    StrictCase{"ShortestOfEachLength", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80",
+                               u"\u0080\u0800\U00010000"},
                     StrictCase{"LastBeforeTheSurrogates", "\xED\x9F\xBF", u"\uD7FF"},
                     StrictCase{"OverlongTwo", "\xC0\x80", std::nullopt},
                     StrictCase{"OverlongC1", "\xC1\xBF", std::nullopt},
