@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/http/TlsContexts.h"
+
 namespace quillora::http {
 namespace {
 
@@ -58,11 +60,10 @@ bool IsSuccess(int status) { return status >= 200 && status <= 299; }
 class Exchange {
  public:
   Exchange(const Endpoint& endpoint, const Timeouts& timeouts, std::size_t maxBody)
-      : endpoint_(endpoint), timeouts_(timeouts), maxBody_(maxBody), tlsContext_(asio::ssl::context::tls_client) {}
+      : endpoint_(endpoint), timeouts_(timeouts), maxBody_(maxBody) {}
 
-  Outcome Run(const TlsSettings& tls, std::string_view request) {
-    if (auto failure = ConfigureTls(tls)) return *failure;
-    stream_.emplace(io_, tlsContext_);
+  Outcome Run(asio::ssl::context& tlsContext, std::string_view request) {
+    stream_.emplace(io_, tlsContext);
     if (auto failure = Connect()) return *failure;
     if (auto failure = Handshake()) return *failure;
     if (auto failure = Write(request)) return *failure;
@@ -90,21 +91,6 @@ class Exchange {
   }
 
   beast::tcp_stream& Tcp() { return beast::get_lowest_layer(*stream_); }
-
-  std::optional<Failure> ConfigureTls(const TlsSettings& tls) {
-    SSL_CTX* native = tlsContext_.native_handle();
-    if (SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_set_max_proto_version(native, TLS1_2_VERSION) != 1)
-      return Failure{FailureKind::Tls, 0, "TLS 1.2 is not available"};
-    error_code error;
-    if (tls.caFile.empty())
-      tlsContext_.set_default_verify_paths(error);
-    else
-      tlsContext_.load_verify_file(tls.caFile.string(), error);
-    if (!error) tlsContext_.set_verify_mode(asio::ssl::verify_peer, error);
-    if (error) return Fail(FailureKind::Tls, error);
-    return std::nullopt;
-  }
 
   std::optional<Failure> Connect() {
     error_code error;
@@ -184,7 +170,6 @@ class Exchange {
   Timeouts timeouts_;
   std::size_t maxBody_;
   asio::io_context io_;
-  asio::ssl::context tlsContext_;
   std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;
   beast::flat_buffer buffer_;
 };
@@ -195,8 +180,10 @@ Client::Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, std::size_
     : endpoint_(std::move(endpoint)), tls_(std::move(tls)), timeouts_(timeouts), maxBody_(maxBody) {}
 
 Outcome Client::Send(std::string_view requestBytes) {
+  const auto tlsContext = ClientTlsContext(tls_);
+  if (const auto* failure = std::get_if<Failure>(&tlsContext)) return *failure;
   Exchange exchange(endpoint_, timeouts_, maxBody_);
-  return exchange.Run(tls_, requestBytes);
+  return exchange.Run(*std::get<asio::ssl::context*>(tlsContext), requestBytes);
 }
 
 }  // namespace quillora::http

@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "tests/wire/FakeService.h"
 #include "tests/wire/WireCase.h"
@@ -54,6 +58,24 @@ TEST(HttpClientTrust, SystemStoreDoesNotTrustTheTestAuthority) {
 TEST(HttpClientTrust, MissingAuthorityFileIsATlsFailure) {
   Client client({"localhost", wire::ClosedPort()}, {"/nonexistent/ca.pem"}, Timeouts{}, 1024);
   EXPECT_EQ(KindOf(client.Send(kRequest)), FailureKind::Tls);
+}
+
+// The authorities are read when a request first needs them and kept, so later
+// requests do not load them again; a file that could not be read is tried
+// again by the next request.
+TEST(HttpClientTrust, AuthorityFileIsReadUntilItHasLoadedThenKept) {
+  wire::FakeService service({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"});
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quillora-trust-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path authority = folder / "ca.pem";
+  const auto send = [&] { return Client(service.endpoint(), {authority}, Timeouts{}, 1024).Send(kRequest); };
+
+  EXPECT_EQ(KindOf(send()), FailureKind::Tls);
+  std::filesystem::copy_file(service.tls().caFile, authority);
+  EXPECT_TRUE(std::holds_alternative<Reply>(send()));
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(std::holds_alternative<Reply>(send()));
 }
 
 TEST(HttpClientConnection, EachClientSendsOneRequestOnItsOwnConnection) {
