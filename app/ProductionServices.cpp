@@ -3,7 +3,9 @@
 #include <QDesktopServices>
 
 #include "BuildSettings.h"
+#include "app/openssl/OpenSslOnDemand.h"
 #include "platform/files/ProgramFolder.h"
+#include "platform/protect/UserKeyFile.h"
 
 namespace quillora {
 
@@ -19,7 +21,7 @@ Services ProductionServices() {
   // reply; the synthesis request, which sets none of its own, gets the same.
   services.synthesisTimeouts = {};
   services.tokenTimeouts = {};
-  services.protector = std::make_shared<TextProtector>(TextProtector::UserKeyFile());
+  UseOpenSslModule(services, OpenSslModulePath(services.programFolder), UserKeyFile());
   services.prompts = std::make_shared<QtPrompts>();
   services.openAddress = [](const QUrl& address) { QDesktopServices::openUrl(address); };
   return services;

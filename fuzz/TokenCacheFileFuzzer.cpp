@@ -9,6 +9,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/error/PlatformError.h"
+#include "platform/protect/UserTextProtector.h"
 #include "token/TokenCache.h"
 
 namespace quillora::fuzz {
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(folder / "set.dat", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   // No key file: every protected token reads as empty, and none is created.
-  const TextProtector protector(folder / "absent" / "key");
+  const UserTextProtector protector(folder / "absent" / "key");
   try {
     LoadTokenCache(folder, StoppedClock(), protector);
   } catch (const PlatformError&) {

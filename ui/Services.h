@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/clock/Clock.h"
 #include "platform/http/HttpClient.h"
@@ -25,6 +26,11 @@ struct Services {
   http::Endpoint synthesisEndpoint;
   http::Endpoint oauthEndpoint;
   http::TlsSettings tls;
+  // Sends one request on a client of its own (http::Client::Send). The program
+  // reaches the client through the module that holds its OpenSSL code.
+  std::function<http::Outcome(const http::Endpoint&, const http::TlsSettings&, const http::Timeouts&,
+                              std::size_t maxBody, std::string_view request)>
+      sendRequest;
   http::Timeouts synthesisTimeouts;
   http::Timeouts tokenTimeouts;
 

@@ -260,8 +260,8 @@ void TForm1::Button2Click(QObject*) {
                              synthesisPage_->ComboBox_pit->currentText().toStdU16String()};
   const std::string request = BuildSynthesisRequest(services_.synthesisEndpoint.host,
                                                     settings.Edit_Token->text().toStdU16String(), text, choices);
-  http::Client client(services_.synthesisEndpoint, services_.tls, services_.synthesisTimeouts, kAudioReplyLimit);
-  const http::Outcome outcome = client.Send(request);
+  const http::Outcome outcome = services_.sendRequest(services_.synthesisEndpoint, services_.tls,
+                                                      services_.synthesisTimeouts, kAudioReplyLimit, request);
   const auto* reply = std::get_if<http::Reply>(&outcome);
   if (reply == nullptr) {
     ShowMessage(QStringLiteral("网络出错!"));
@@ -354,8 +354,8 @@ void TForm1::Button_GetTokenClick(QObject*) {
   const std::string request =
       BuildTokenRequest(services_.oauthEndpoint.host, MakeBoundary(services_.clock->Now()),
                         settings.Edit_AppID->text().toStdU16String(), settings.Edit_SecretKey->text().toStdU16String());
-  http::Client client(services_.oauthEndpoint, services_.tls, services_.tokenTimeouts, kTokenReplyLimit);
-  const http::Outcome outcome = client.Send(request);
+  const http::Outcome outcome =
+      services_.sendRequest(services_.oauthEndpoint, services_.tls, services_.tokenTimeouts, kTokenReplyLimit, request);
   const auto* reply = std::get_if<http::Reply>(&outcome);
   if (reply == nullptr) {
     SetStatus(0, QStringLiteral("获取token出错,请联系客服QQ") + services_.supportContact);

@@ -1,20 +1,7 @@
-// The protected text form of a secret: a marker that no plain token or secret
-// has, then base64 of the protected bytes.
-//
-// The form is "QPROT1:" followed by base64 (no line breaks) of a 12-byte nonce,
-// the AES-256-GCM ciphertext of the text's UTF-8 and the 16-byte tag. Every
-// value gets a fresh nonce, so protecting one text twice gives two forms. The
-// key is 32 random bytes in a per-user key file. A 300-character Chinese text
-// takes about 1250 characters in this form.
-//
-// On Windows the form is "QDPAPI1:" followed by base64 of the DPAPI blob
-// (CryptProtectData for the current user, no UI) of the text's UTF-8; about
-// 1600 characters for that text. No key file is made: its path is the DPAPI
-// entropy, so a value protected under another path reads as empty there too.
-// A value in the other systems' form is protected but cannot be unprotected.
+// What keeps a secret out of the clear in the files the program writes: a
+// protected text form that only the same user can read back.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,28 +9,16 @@ namespace quillora {
 
 class TextProtector {
  public:
-  // keyFile: the per-user key, created on first use (0600, in a 0700 folder).
-  explicit TextProtector(std::filesystem::path keyFile);
-
-  // The key file of the user running the program, under the home folder of
-  // the user's account. Throws PlatformError when the account has none.
-  static std::filesystem::path UserKeyFile();
+  virtual ~TextProtector() = default;
 
   // An empty text stays empty; anything else comes back in protected form.
-  // Creates the key file when there is none; throws PlatformError when it can
-  // be neither read nor created.
-  std::u16string Protect(std::u16string_view plain) const;
+  // Throws PlatformError when the text cannot be protected.
+  virtual std::u16string Protect(std::u16string_view plain) const = 0;
 
   // A value in protected form is unprotected, and reads as empty when that
   // fails (another user's key, another machine, tampered). Any other value is
-  // a plain one and comes back unchanged. Never throws, never creates the key
-  // file.
-  std::u16string Unprotect(std::u16string_view stored) const;
-
-  static bool IsProtected(std::u16string_view stored);
-
- private:
-  std::filesystem::path keyFile_;
+  // a plain one and comes back unchanged. Never throws.
+  virtual std::u16string Unprotect(std::u16string_view stored) const = 0;
 };
 
 }  // namespace quillora

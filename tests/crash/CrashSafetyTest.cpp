@@ -20,6 +20,7 @@
 #include "platform/codepage/TextDecoding.h"
 #include "platform/codepage/Utf.h"
 #include "platform/files/FileIo.h"
+#include "platform/protect/UserTextProtector.h"
 #include "settings/Credentials.h"
 #include "token/TokenCache.h"
 
@@ -118,7 +119,7 @@ class CrashSafetyTest : public testing::Test {
 
   const fs::path root_ = fs::temp_directory_path() / ("quillora-crash-" + std::to_string(::getpid()));
   const fs::path program_ = root_ / "program";
-  const TextProtector protector_{root_ / "home" / "key"};
+  const UserTextProtector protector_{root_ / "home" / "key"};
 };
 
 TEST_F(CrashSafetyTest, SetDatHoldsOneWholeSave) {

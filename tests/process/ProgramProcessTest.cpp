@@ -1,5 +1,5 @@
-// The built program as separate processes: one instance per user, and a killed
-// instance does not block the next start.
+// The built program as separate processes: one instance per user, a killed
+// instance does not block the next start, and OpenSSL waits for first use.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -62,6 +65,27 @@ bool WaitUntilClaimed(pid_t pid) {
 void Kill(pid_t pid) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
+}
+
+std::string MappedFiles(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::ostringstream text;
+  text << maps.rdbuf();
+  return text.str();
+}
+
+// OpenSSL's libraries are loaded with the module that uses them, when a
+// request or a secret first needs them; a start that needs neither is spared.
+TEST(ProgramProcess, StartLoadsNoOpenSsl) {
+  const pid_t program = StartProgram();
+  ASSERT_TRUE(WaitUntilClaimed(program));
+  std::this_thread::sleep_for(500ms);
+  const std::string mapped = MappedFiles(program);
+  Kill(program);
+  EXPECT_NE(mapped.find("libQt6Widgets"), std::string::npos) << mapped;
+  EXPECT_EQ(mapped.find("libcrypto"), std::string::npos);
+  EXPECT_EQ(mapped.find("libssl"), std::string::npos);
+  EXPECT_EQ(mapped.find("quillora_openssl"), std::string::npos);
 }
 
 TEST(ProgramProcess, SecondStartEndsAtOnceWithZeroAndTheFirstRunsOn) {

@@ -1,4 +1,4 @@
-#include "platform/protect/TextProtector.h"
+#include "platform/protect/UserTextProtector.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 class DpapiProtector : public TempFolderTest {
  protected:
-  TextProtector Protector(const char* scope = "user") const { return TextProtector(folder_ / scope / "protect.key"); }
+  UserTextProtector Protector(const char* scope = "user") const { return UserTextProtector(folder_ / scope / "protect.key"); }
 };
 
 TEST_F(DpapiProtector, RoundTripsInAMarkedShortAsciiFormAndMakesNoFile) {
@@ -20,7 +20,7 @@ TEST_F(DpapiProtector, RoundTripsInAMarkedShortAsciiFormAndMakesNoFile) {
   for (const std::u16string& plain : kTexts) {
     const std::u16string stored = Protector().Protect(plain);
     EXPECT_TRUE(stored.starts_with(u"QDPAPI1:"));
-    EXPECT_TRUE(TextProtector::IsProtected(stored));
+    EXPECT_TRUE(UserTextProtector::IsProtected(stored));
     EXPECT_LT(stored.size(), 2047u);
     EXPECT_TRUE(std::all_of(stored.begin(), stored.end(), [](char16_t c) { return c > u' ' && c < 0x7F; }));
     if (plain.size() > 8) {  // shorter ones could match by chance
@@ -53,7 +53,7 @@ TEST_F(DpapiProtector, ValuesThatCannotBeUnprotectedReadAsEmpty) {
 
 TEST_F(DpapiProtector, PlainValuesComeBackUnchanged) {
   for (const std::u16string plain : {u"", u"plain secret", u"QDPAPI", u"qdpapi1:x"}) {
-    EXPECT_FALSE(TextProtector::IsProtected(plain));
+    EXPECT_FALSE(UserTextProtector::IsProtected(plain));
     EXPECT_EQ(Protector().Unprotect(plain), plain);
   }
 }

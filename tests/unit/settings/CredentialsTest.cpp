@@ -9,6 +9,7 @@
 #include "platform/error/PlatformError.h"
 #include "platform/files/FileIo.h"
 #include "platform/profile/ProfileFile.h"
+#include "platform/protect/UserTextProtector.h"
 
 namespace quillora {
 namespace {
@@ -25,7 +26,7 @@ class CredentialsFile : public testing::Test {
   const fs::path root_ = fs::temp_directory_path() / ("quillora-settings-" + std::to_string(::getpid()));
   const fs::path programFolder_ = root_ / "program" / "";  // ends in a separator, as the program's does
   const fs::path config_ = programFolder_ / "Config.ini";
-  const TextProtector protector_{root_ / "user" / "key"};
+  const UserTextProtector protector_{root_ / "user" / "key"};
 };
 
 TEST_F(CredentialsFile, NoFileThenSaveCreatesTheSectionWithBothKeysEmpty) {
@@ -52,7 +53,7 @@ TEST_F(CredentialsFile, HandWrittenPlainSecretIsUsedThenStoredProtected) {
 
   SaveCredentials(programFolder_, *loaded, protector_);
   EXPECT_EQ(ConfigText().find("plain-secret-42"), std::string::npos);
-  EXPECT_TRUE(TextProtector::IsProtected(ReadProfileString(config_, u"参数", u"SecretKey")));
+  EXPECT_TRUE(UserTextProtector::IsProtected(ReadProfileString(config_, u"参数", u"SecretKey")));
   EXPECT_EQ(ReadProfileString(config_, u"参数", u"AppID"), u"app-7");
 
   const auto reloaded = LoadCredentials(programFolder_, protector_);
@@ -71,7 +72,7 @@ TEST_F(CredentialsFile, KeyNamesInLowerCaseAreFound) {
 
 TEST_F(CredentialsFile, SecretProtectedUnderAnotherKeyReadsEmpty) {
   SaveCredentials(programFolder_, {u"a1", u"s1"}, protector_);
-  const TextProtector otherUser(root_ / "other" / "key");
+  const UserTextProtector otherUser(root_ / "other" / "key");
   const auto loaded = LoadCredentials(programFolder_, otherUser);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->appId, u"a1");

@@ -10,6 +10,7 @@
 
 #include "platform/codepage/TextDecoding.h"
 #include "platform/error/PlatformError.h"
+#include "platform/protect/UserTextProtector.h"
 
 namespace quillora {
 namespace {
@@ -72,7 +73,7 @@ class TokenCacheTest : public testing::Test {
   }
 
   const fs::path folder_ = TestFolder();
-  const TextProtector protector_{folder_ / "keys" / "protect.key"};
+  const UserTextProtector protector_{folder_ / "keys" / "protect.key"};
   StoppedClock clock_;
 };
 
@@ -188,7 +189,7 @@ TEST_F(TokenCacheTest, TimeIsPlainDecimalWithASignOnlyWhenNegative) {
 }
 
 TEST_F(TokenCacheTest, TokenThatCannotBeUnprotectedReadsAsEmpty) {
-  const std::u16string foreign = TextProtector(folder_ / "other" / "protect.key").Protect(u"secret");
+  const std::u16string foreign = UserTextProtector(folder_ / "other" / "protect.key").Protect(u"secret");
   WriteSetDat("token=" + std::string(foreign.begin(), foreign.end()) + "\r\n" + kTime);
   EXPECT_EQ(LoadAt(kLastValidSecond), u"");
 }

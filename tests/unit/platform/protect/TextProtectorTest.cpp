@@ -1,4 +1,4 @@
-#include "platform/protect/TextProtector.h"
+#include "platform/protect/UserTextProtector.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -49,9 +49,9 @@ class ProtectorTest : public testing::Test {
 class RoundTrip : public ProtectorTest, public testing::WithParamInterface<std::u16string> {};
 
 TEST_P(RoundTrip, ComesBackAsPrintableAsciiMarkedAndShort) {
-  const TextProtector protector(KeyFile());
+  const UserTextProtector protector(KeyFile());
   const std::u16string stored = protector.Protect(GetParam());
-  EXPECT_TRUE(TextProtector::IsProtected(stored));
+  EXPECT_TRUE(UserTextProtector::IsProtected(stored));
   EXPECT_LT(stored.size(), 2047u);
   for (char16_t unit : stored) EXPECT_TRUE(unit >= 0x21 && unit <= 0x7E) << static_cast<int>(unit);
   // A short text may turn up in base64 by chance; a long one must not show.
@@ -67,13 +67,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, RoundTrip,
                                          std::u16string(300, u'语'), std::u16string(300, u'k')));
 
 TEST_F(ProtectorTest, EmptyTextStaysEmptyAndMakesNoKey) {
-  const TextProtector protector(KeyFile());
+  const UserTextProtector protector(KeyFile());
   EXPECT_EQ(protector.Protect(u""), u"");
   EXPECT_FALSE(fs::exists(KeyFile()));
 }
 
 TEST_F(ProtectorTest, EachProtectionUsesAFreshNonce) {
-  const TextProtector protector(KeyFile());
+  const UserTextProtector protector(KeyFile());
   const std::u16string first = protector.Protect(u"token");
   const std::u16string second = protector.Protect(u"token");
   EXPECT_NE(first, second);
@@ -82,21 +82,21 @@ TEST_F(ProtectorTest, EachProtectionUsesAFreshNonce) {
 }
 
 TEST_F(ProtectorTest, PlainValuesComeBackUnchanged) {
-  const TextProtector protector(KeyFile());
+  const UserTextProtector protector(KeyFile());
   for (const std::u16string plain : {u"", u"24.abc.2592000", u"qprot1:lower case is no marker", u" QPROT1:x"}) {
-    EXPECT_FALSE(TextProtector::IsProtected(plain));
+    EXPECT_FALSE(UserTextProtector::IsProtected(plain));
     EXPECT_EQ(protector.Unprotect(plain), plain);
   }
   EXPECT_FALSE(fs::exists(KeyFile()));
 }
 
 TEST_F(ProtectorTest, ValuesThatCannotBeUnprotectedReadAsEmpty) {
-  const TextProtector protector(KeyFile());
+  const UserTextProtector protector(KeyFile());
   const std::u16string good = protector.Protect(u"the secret");
   const std::u16string body = good.substr(7);
   std::u16string flipped = good;
   flipped[12] = flipped[12] == u'A' ? u'B' : u'A';
-  const std::u16string otherKey = TextProtector(KeyFile("other")).Protect(u"the secret");
+  const std::u16string otherKey = UserTextProtector(KeyFile("other")).Protect(u"the secret");
 
   struct Case {
     const char* what;
@@ -117,8 +117,8 @@ TEST_F(ProtectorTest, ValuesThatCannotBeUnprotectedReadAsEmpty) {
 }
 
 TEST_F(ProtectorTest, UnprotectWithoutAKeyFileReadsEmptyAndCreatesNone) {
-  const std::u16string stored = TextProtector(KeyFile("other")).Protect(u"secret");
-  const TextProtector protector(KeyFile());
+  const std::u16string stored = UserTextProtector(KeyFile("other")).Protect(u"secret");
+  const UserTextProtector protector(KeyFile());
   EXPECT_EQ(protector.Unprotect(stored), u"");
   EXPECT_FALSE(fs::exists(KeyFile()));
   EXPECT_FALSE(fs::exists(KeyFile().parent_path()));
@@ -126,23 +126,23 @@ TEST_F(ProtectorTest, UnprotectWithoutAKeyFileReadsEmptyAndCreatesNone) {
 
 TEST_F(ProtectorTest, KeyFileIsPrivateWhateverTheUmask) {
   const mode_t previous = ::umask(0277);
-  const std::u16string stored = TextProtector(KeyFile()).Protect(u"secret");
+  const std::u16string stored = UserTextProtector(KeyFile()).Protect(u"secret");
   ::umask(previous);
   EXPECT_EQ(ModeOf(KeyFile()), 0600u);
   EXPECT_EQ(ModeOf(KeyFile().parent_path()), 0700u);
   EXPECT_EQ(fs::file_size(KeyFile()), 32u);
   EXPECT_EQ(std::distance(fs::directory_iterator(KeyFile().parent_path()), fs::directory_iterator()), 1);
-  EXPECT_EQ(TextProtector(KeyFile()).Unprotect(stored), u"secret");
+  EXPECT_EQ(UserTextProtector(KeyFile()).Unprotect(stored), u"secret");
 }
 
 TEST_F(ProtectorTest, KeyIsMadeOnceAndSharedByEveryInstance) {
-  const std::u16string stored = TextProtector(KeyFile()).Protect(u"secret");
+  const std::u16string stored = UserTextProtector(KeyFile()).Protect(u"secret");
   const std::string key = ReadBytes(KeyFile());
-  const TextProtector later(KeyFile());
+  const UserTextProtector later(KeyFile());
   const std::u16string again = later.Protect(u"other");
   EXPECT_EQ(ReadBytes(KeyFile()), key);
   EXPECT_EQ(later.Unprotect(stored), u"secret");
-  EXPECT_EQ(TextProtector(KeyFile()).Unprotect(again), u"other");
+  EXPECT_EQ(UserTextProtector(KeyFile()).Unprotect(again), u"other");
 }
 
 TEST_F(ProtectorTest, CreatorsRacingForTheKeyEndUpWithOneKey) {
@@ -151,10 +151,10 @@ TEST_F(ProtectorTest, CreatorsRacingForTheKeyEndUpWithOneKey) {
     std::vector<std::u16string> stored(8);
     std::vector<std::thread> creators;
     for (std::size_t i = 0; i < stored.size(); ++i) {
-      creators.emplace_back([&, i] { stored[i] = TextProtector(keyFile).Protect(u"value " + std::u16string(1, u'0' + i)); });
+      creators.emplace_back([&, i] { stored[i] = UserTextProtector(keyFile).Protect(u"value " + std::u16string(1, u'0' + i)); });
     }
     for (std::thread& creator : creators) creator.join();
-    const TextProtector reader(keyFile);
+    const UserTextProtector reader(keyFile);
     for (std::size_t i = 0; i < stored.size(); ++i) {
       EXPECT_EQ(reader.Unprotect(stored[i]), u"value " + std::u16string(1, u'0' + i)) << round;
     }
@@ -165,7 +165,7 @@ TEST_F(ProtectorTest, CreatorsRacingForTheKeyEndUpWithOneKey) {
 TEST_F(ProtectorTest, ADamagedKeyFileIsKeptAndRefused) {
   fs::create_directories(KeyFile().parent_path());
   WriteBytes(KeyFile(), "short");
-  const TextProtector protector(KeyFile());
+  const UserTextProtector protector(KeyFile());
   try {
     protector.Protect(u"secret");
     FAIL() << "no error";
@@ -179,7 +179,7 @@ TEST_F(ProtectorTest, AKeyPathThroughAFileFailsWithThePath) {
   WriteBytes(folder_ / "blocked", "a file where the folder would be");
   const fs::path keyFile = folder_ / "blocked" / "keys" / "protect.key";
   try {
-    TextProtector(keyFile).Protect(u"secret");
+    UserTextProtector(keyFile).Protect(u"secret");
     FAIL() << "no error";
   } catch (const PlatformError& error) {
     EXPECT_EQ(error.message(), u"Cannot open file \"" + keyFile.u16string() + u"\". Not a directory");

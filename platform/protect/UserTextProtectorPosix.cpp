@@ -1,13 +1,10 @@
-#include "platform/protect/TextProtector.h"
+#include "platform/protect/UserTextProtector.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/codepage/Utf.h"
 #include "platform/error/PlatformError.h"
@@ -99,27 +96,15 @@ std::optional<std::string> FromBase64(std::u16string_view text) {
 
 }  // namespace
 
-TextProtector::TextProtector(std::filesystem::path keyFile) : keyFile_(std::move(keyFile)) {}
+UserTextProtector::UserTextProtector(std::filesystem::path keyFile) : keyFile_(std::move(keyFile)) {}
 
-std::filesystem::path TextProtector::UserKeyFile() {
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
-    throw PlatformError(u"The home folder of the user cannot be found");
-  }
-  return std::filesystem::path(found->pw_dir) / ".local" / "share" / "quillora" / "protect.key";
-}
-
-std::u16string TextProtector::Protect(std::u16string_view plain) const {
+std::u16string UserTextProtector::Protect(std::u16string_view plain) const {
   if (plain.empty()) return {};
   const protect::Key key = protect::ReadOrCreateKey(keyFile_);
   return std::u16string(kMarker) + ToBase64(Seal(key, ToUtf8(plain)));
 }
 
-std::u16string TextProtector::Unprotect(std::u16string_view stored) const {
+std::u16string UserTextProtector::Unprotect(std::u16string_view stored) const {
   if (!IsProtected(stored)) return std::u16string(stored);
   std::optional<std::string> sealed = FromBase64(stored.substr(kMarker.size()));
   if (!sealed) return {};
@@ -129,6 +114,6 @@ std::u16string TextProtector::Unprotect(std::u16string_view stored) const {
   return plain ? FromUtf8(*plain) : std::u16string();
 }
 
-bool TextProtector::IsProtected(std::u16string_view stored) { return stored.starts_with(kMarker); }
+bool UserTextProtector::IsProtected(std::u16string_view stored) { return stored.starts_with(kMarker); }
 
 }  // namespace quillora

@@ -1,7 +1,6 @@
 #include <windows.h>
 // after windows.h, which they build on
 #include <dpapi.h>
-#include <shlobj.h>
 #include <wincrypt.h>
 
 #include <memory>
@@ -9,7 +8,7 @@
 
 #include "platform/codepage/Utf.h"
 #include "platform/error/PlatformError.h"
-#include "platform/protect/TextProtector.h"
+#include "platform/protect/UserTextProtector.h"
 
 namespace quillora {
 
@@ -69,17 +68,9 @@ std::optional<std::string> FromBase64(std::u16string_view text) {
 
 }  // namespace
 
-TextProtector::TextProtector(std::filesystem::path keyFile) : keyFile_(std::move(keyFile)) {}
+UserTextProtector::UserTextProtector(std::filesystem::path keyFile) : keyFile_(std::move(keyFile)) {}
 
-std::filesystem::path TextProtector::UserKeyFile() {
-  wchar_t* folder = nullptr;
-  const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
-  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(folder, &CoTaskMemFree);
-  if (FAILED(found)) throw PlatformError(u"The home folder of the user cannot be found");
-  return std::filesystem::path(folder) / "quillora" / "protect.key";
-}
-
-std::u16string TextProtector::Protect(std::u16string_view plain) const {
+std::u16string UserTextProtector::Protect(std::u16string_view plain) const {
   if (plain.empty()) return {};
   std::string bytes = ToUtf8(plain);
   std::string scope = ToUtf8(keyFile_.u16string());
@@ -94,7 +85,7 @@ std::u16string TextProtector::Protect(std::u16string_view plain) const {
   return std::u16string(kMarker) + FromUtf8(text);
 }
 
-std::u16string TextProtector::Unprotect(std::u16string_view stored) const {
+std::u16string UserTextProtector::Unprotect(std::u16string_view stored) const {
   if (!IsProtected(stored)) return std::u16string(stored);
   if (!stored.starts_with(kMarker)) return {};
   std::optional<std::string> sealed = FromBase64(stored.substr(kMarker.size()));
@@ -109,7 +100,7 @@ std::u16string TextProtector::Unprotect(std::u16string_view stored) const {
   return FromUtf8(out.bytes());
 }
 
-bool TextProtector::IsProtected(std::u16string_view stored) {
+bool UserTextProtector::IsProtected(std::u16string_view stored) {
   return stored.starts_with(kMarker) || stored.starts_with(kPosixMarker);
 }
 
