@@ -55,10 +55,15 @@ QFont WindowFont(int pixelSize) {
 }
 
 // Labels size themselves to their text, as classic labels do: the stored width
-// fits Tahoma, and a wider fallback font must not cut the text off.
+// fits Tahoma, and a wider fallback font must not cut the text off. The text
+// is measured once; a label's own size hint lays it out three times.
 void FitLabelsToText(QWidget* root) {
   for (QLabel* label : root->findChildren<QLabel*>()) {
-    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    label->ensurePolished();
+    const QMargins margins = label->contentsMargins();
+    const int textWidth = label->fontMetrics().size(0, label->text()).width() + margins.left() + margins.right() +
+                          2 * label->margin();
+    label->resize(std::max(label->width(), textWidth), label->height());
   }
 }
 
