@@ -7,6 +7,8 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <variant>
 
@@ -66,6 +68,13 @@ void FitLabelsToText(QWidget* root) {
     label->resize(std::max(label->width(), textWidth), label->height());
   }
 }
+
+// Reads secrets as they are stored, for unprotecting later.
+class AsStored final : public TextProtector {
+ public:
+  std::u16string Protect(std::u16string_view) const override { throw std::logic_error("secrets are only read here"); }
+  std::u16string Unprotect(std::u16string_view stored) const override { return std::u16string(stored); }
+};
 
 QString ToQString(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -189,9 +198,9 @@ Ui::SettingsPage& TForm1::SettingsPage() {
   if (shown) page->hide();
   settingsPage_ = std::make_unique<Ui::SettingsPage>();
   settingsPage_->setupUi(page);
-  settingsPage_->Edit_Token->setText(restored_.token);
-  settingsPage_->Edit_AppID->setText(restored_.appId);
-  settingsPage_->Edit_SecretKey->setText(restored_.secretKey);
+  settingsPage_->Edit_Token->setText(ToQString(services_.protector->Unprotect(restored_.storedToken)));
+  settingsPage_->Edit_AppID->setText(ToQString(restored_.appId));
+  settingsPage_->Edit_SecretKey->setText(ToQString(services_.protector->Unprotect(restored_.storedSecretKey)));
   restored_ = {};
   FitLabelsToText(page);
   ApplyAlignment(page);
@@ -211,17 +220,19 @@ void TForm1::FormCreate(QObject*) {
   setWindowTitle(ProductTitle + synthesisPage_->Edit_SoftVer->text());
   // A bad token cache is reported and restores nothing; the window still
   // comes up whole, with the credentials loaded and the player hidden. What is
-  // restored goes into the settings page's boxes when that page is built.
+  // restored goes into the settings page's boxes when that page is built, and
+  // is unprotected only then: a start that shows no secret needs no cipher.
+  const AsStored asStored;
   try {
-    if (auto token = LoadTokenCache(services_.programFolder, *services_.clock, *services_.protector)) {
-      restored_.token = ToQString(*token);
+    if (auto token = LoadTokenCache(services_.programFolder, *services_.clock, asStored)) {
+      restored_.storedToken = std::move(*token);
     }
   } catch (...) {
     ShowStandardError(*services_.prompts, this);
   }
-  if (auto credentials = LoadCredentials(services_.programFolder, *services_.protector)) {
-    restored_.appId = ToQString(credentials->appId);
-    restored_.secretKey = ToQString(credentials->secretKey);
+  if (auto credentials = LoadCredentials(services_.programFolder, asStored)) {
+    restored_.appId = std::move(credentials->appId);
+    restored_.storedSecretKey = std::move(credentials->secretKey);
   }
   synthesisPage_->MediaPlayer1->hide();
 }

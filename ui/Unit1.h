@@ -65,9 +65,10 @@ class TForm1 : public QWidget {
   std::unique_ptr<Ui::SynthesisPage> synthesisPage_;
   std::unique_ptr<Ui::SettingsPage> settingsPage_;
   std::unique_ptr<Ui::AboutPage> aboutPage_;
-  // What FormCreate restored for the settings page's boxes, until it is built.
+  // What FormCreate restored for the settings page's boxes, until it is built;
+  // the token and the SecretKey as stored, still protected.
   struct {
-    QString token, appId, secretKey;
+    std::u16string storedToken, appId, storedSecretKey;
   } restored_;
   Services services_;
   StatusPanel* statusPanels_[3] = {};

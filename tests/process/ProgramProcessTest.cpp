@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,10 +25,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-pid_t StartProgram() {
-  char* arguments[] = {const_cast<char*>(QUILLORA_PROGRAM), nullptr};
+pid_t StartProgram(const char* program = QUILLORA_PROGRAM) {
+  char* arguments[] = {const_cast<char*>(program), nullptr};
   pid_t pid = 0;
-  EXPECT_EQ(::posix_spawn(&pid, QUILLORA_PROGRAM, nullptr, nullptr, arguments, environ), 0);
+  EXPECT_EQ(::posix_spawn(&pid, program, nullptr, nullptr, arguments, environ), 0);
   return pid;
 }
 
@@ -74,18 +75,41 @@ std::string MappedFiles(pid_t pid) {
   return text.str();
 }
 
-// OpenSSL's libraries are loaded with the module that uses them, when a
-// request or a secret first needs them; a start that needs neither is spared.
-TEST(ProgramProcess, StartLoadsNoOpenSsl) {
-  const pid_t program = StartProgram();
-  ASSERT_TRUE(WaitUntilClaimed(program));
+// What a process has mapped once it has been running for half a second.
+std::string MappedAfterStart(const char* program) {
+  const pid_t pid = StartProgram(program);
+  EXPECT_TRUE(WaitUntilClaimed(pid));
   std::this_thread::sleep_for(500ms);
-  const std::string mapped = MappedFiles(program);
-  Kill(program);
+  const std::string mapped = MappedFiles(pid);
+  Kill(pid);
+  return mapped;
+}
+
+void ExpectNoOpenSsl(const std::string& mapped) {
   EXPECT_NE(mapped.find("libQt6Widgets"), std::string::npos) << mapped;
   EXPECT_EQ(mapped.find("libcrypto"), std::string::npos);
   EXPECT_EQ(mapped.find("libssl"), std::string::npos);
   EXPECT_EQ(mapped.find("quillora_openssl"), std::string::npos);
+}
+
+// OpenSSL's libraries are loaded with the module that uses them, when a
+// request or a secret first needs them; a start needs neither.
+TEST(ProgramProcess, StartLoadsNoOpenSsl) { ExpectNoOpenSsl(MappedAfterStart(QUILLORA_PROGRAM)); }
+
+// Saved secrets are restored still protected, and unprotected when the
+// settings page that shows them is built.
+TEST(ProgramProcess, StartWithSavedSecretsLoadsNoOpenSsl) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("quillora-process-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const fs::path file : {QUILLORA_PROGRAM, QUILLORA_OPENSSL_MODULE}) fs::copy_file(file, folder / file.filename());
+  const std::string sealed = "QPROT1:" + std::string(40, 'A');
+  std::ofstream(folder / "Config.ini", std::ios::binary) << "[参数]\r\nAppID=myAppId\r\nSecretKey=" << sealed << "\r\n";
+  std::ofstream(folder / "set.dat", std::ios::binary) << "token=" << sealed << "\r\ntime=9999999999\r\n";
+
+  ExpectNoOpenSsl(MappedAfterStart((folder / "quillora").c_str()));
+  fs::remove_all(folder);
 }
 
 TEST(ProgramProcess, SecondStartEndsAtOnceWithZeroAndTheFirstRunsOn) {
