@@ -36,9 +36,10 @@ test-windows:
 	@# A wineserver that outlives each test program saves seconds per test
 	@# (one that is running already will do).
 	@$(WINE_ENV) wineserver -p 10 2>/dev/null || true
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@# Wine's server now and then drops a client ("recvmsg: Connection reset by
-	@# peer"), failing a test through no fault of ours: a failed test runs again.
+	@# peer"), failing a test through no fault of ours: a failed test runs again,
+	@# and so does a build whose listing of a test program's tests failed.
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) || cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
 
 screenshot: build
