@@ -16,12 +16,14 @@ run: build
 	$(BUILD)/app/quillora
 
 # Everything CI checks: the suite, the fuzzers from their corpora, the suite
-# again under the sanitizers, and the core for Windows under Wine.
+# again under the sanitizers, the core for Windows under Wine, and that the
+# benchmarks still build and run.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-check
 	$(MAKE) test-asan
 	$(MAKE) test-windows
+	$(MAKE) bench-check
 
 # The core built with mingw-w64 and its tests run under Wine, in a Wine prefix
 # of the build's own.
@@ -89,7 +91,7 @@ STARTUP_RUNS ?= 11
 SOAK_COUNT ?= 500
 BENCH_BIN = $(BENCH_BUILD)/bench
 
-.PHONY: bench-build bench bench-soak
+.PHONY: bench-build bench bench-soak bench-check
 
 bench-build:
 	@test -f $(BENCH_BUILD)/build.ninja || cmake -S . -B $(BENCH_BUILD) -G Ninja \
@@ -104,3 +106,8 @@ bench: bench-build
 
 bench-soak: bench-build
 	$(BENCH_BIN)/quillora_bench_soak $(SOAK_COUNT)
+
+# The benchmarks still build, and the soak, which drives the whole window,
+# still runs (its fewest syntheses); no figure is judged here.
+bench-check: bench-build
+	$(BENCH_BIN)/quillora_bench_soak 11
