@@ -18,4 +18,10 @@ constexpr quillora::OpenSslModule kModule{&Send, &MakeProtector};
 
 }  // namespace
 
-extern "C" const quillora::OpenSslModule* quillora_openssl_module() { return &kModule; }
+#ifdef _WIN32
+#define QUILLORA_MODULE_EXPORT __declspec(dllexport)
+#else
+#define QUILLORA_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" QUILLORA_MODULE_EXPORT const quillora::OpenSslModule* quillora_openssl_module() { return &kModule; }
