@@ -7,29 +7,30 @@
 namespace quillora {
 namespace {
 
-struct DecodeCase {
+// Bytes and the text they read as; no value: they are refused.
+struct BytesCase {
   const char* name;
   std::string bytes;
   std::optional<std::u16string> text;
 };
 
-class DecodeText_ : public testing::TestWithParam<DecodeCase> {};
+class DecodeText_ : public testing::TestWithParam<BytesCase> {};
 
 TEST_P(DecodeText_, ChoosesTheEncodingByItsMark) { EXPECT_EQ(DecodeText(GetParam().bytes), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DecodeText_,
     testing::Values(
-        DecodeCase{"Utf8WithMark", "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
-        DecodeCase{"Utf8WithoutMarkIsValidUtf8", "\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
-        DecodeCase{"Gb18030Bytes", "\xC4\xE3\xBA\xC3", u"你好"},
-        DecodeCase{"Utf16Le", std::string("\xFF\xFE\x60\x4F\x7D\x59", 6), u"你好"},
-        DecodeCase{"Utf16Be", std::string("\xFE\xFF\x4F\x60\x59\x7D", 6), u"你好"},
-        DecodeCase{"InvalidUtf8AfterTheMarkFails", "\xEF\xBB\xBF\x41\xFF\x42", std::nullopt},
-        DecodeCase{"MarkAlone", "\xEF\xBB\xBF", u""},
-        DecodeCase{"Empty", "", u""},
-        DecodeCase{"LoneInvalidByteWithoutMark", "A\x80", u"A\uFFFD"},
-        DecodeCase{"EmbeddedNulKept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)}),
+        BytesCase{"Utf8WithMark", "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
+        BytesCase{"Utf8WithoutMarkIsValidUtf8", "\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
+        BytesCase{"Gb18030Bytes", "\xC4\xE3\xBA\xC3", u"你好"},
+        BytesCase{"Utf16Le", std::string("\xFF\xFE\x60\x4F\x7D\x59", 6), u"你好"},
+        BytesCase{"Utf16Be", std::string("\xFE\xFF\x4F\x60\x59\x7D", 6), u"你好"},
+        BytesCase{"InvalidUtf8AfterTheMarkFails", "\xEF\xBB\xBF\x41\xFF\x42", std::nullopt},
+        BytesCase{"MarkAlone", "\xEF\xBB\xBF", u""},
+        BytesCase{"Empty", "", u""},
+        BytesCase{"LoneInvalidByteWithoutMark", "A\x80", u"A\uFFFD"},
+        BytesCase{"EmbeddedNulKept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf, UnpairedSurrogatesBecomeTheReplacementCharacter) {
@@ -39,35 +40,29 @@ TEST(Utf, UnpairedSurrogatesBecomeTheReplacementCharacter) {
   EXPECT_EQ(FromUtf8("\xF0\x9F\x98\x80"), u"\U0001F600");
 }
 
-struct StrictCase {
-  const char* name;
-  std::string bytes;
-  std::optional<std::u16string> text;
-};
-
-class FromUtf8Strict_ : public testing::TestWithParam<StrictCase> {};
+class FromUtf8Strict_ : public testing::TestWithParam<BytesCase> {};
 
 TEST_P(FromUtf8Strict_, AcceptsOnlyWellFormedUtf8) { EXPECT_EQ(FromUtf8Strict(GetParam().bytes), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, FromUtf8Strict_,
-    testing::Values(StrictCase{"Ascii", "Az~", u"Az~"},
-                    StrictCase{"LongestOfEachLength", "\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
+    testing::Values(BytesCase{"Ascii", "Az~", u"Az~"},
+                    BytesCase{"LongestOfEachLength", "\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
                                u"\u007F\u07FF\uFFFF\U0010FFFF"},
-                    StrictCase{"ShortestOfEachLength", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80",
+                    BytesCase{"ShortestOfEachLength", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80",
                                u"\u0080\u0800\U00010000"},
-                    StrictCase{"LastBeforeTheSurrogates", "\xED\x9F\xBF", u"\uD7FF"},
-                    StrictCase{"OverlongTwo", "\xC0\x80", std::nullopt},
-                    StrictCase{"OverlongC1", "\xC1\xBF", std::nullopt},
-                    StrictCase{"OverlongThree", "\xE0\x9F\xBF", std::nullopt},
-                    StrictCase{"OverlongFour", "\xF0\x8F\xBF\xBF", std::nullopt},
-                    StrictCase{"Surrogate", "\xED\xA0\x80", std::nullopt},
-                    StrictCase{"PastU10FFFF", "\xF4\x90\x80\x80", std::nullopt},
-                    StrictCase{"LeadF5", "\xF5\x80\x80\x80", std::nullopt},
-                    StrictCase{"StrayContinuation", "a\x80", std::nullopt},
-                    StrictCase{"CutShort", "\xE4\xBD", std::nullopt},
-                    StrictCase{"BadThirdByte", "\xE4\xBD\x41", std::nullopt},
-                    StrictCase{"BadFourthByte", "\xF0\x9F\x98\x41", std::nullopt}),
+                    BytesCase{"LastBeforeTheSurrogates", "\xED\x9F\xBF", u"\uD7FF"},
+                    BytesCase{"OverlongTwo", "\xC0\x80", std::nullopt},
+                    BytesCase{"OverlongC1", "\xC1\xBF", std::nullopt},
+                    BytesCase{"OverlongThree", "\xE0\x9F\xBF", std::nullopt},
+                    BytesCase{"OverlongFour", "\xF0\x8F\xBF\xBF", std::nullopt},
+                    BytesCase{"Surrogate", "\xED\xA0\x80", std::nullopt},
+                    BytesCase{"PastU10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+                    BytesCase{"LeadF5", "\xF5\x80\x80\x80", std::nullopt},
+                    BytesCase{"StrayContinuation", "a\x80", std::nullopt},
+                    BytesCase{"CutShort", "\xE4\xBD", std::nullopt},
+                    BytesCase{"BadThirdByte", "\xE4\xBD\x41", std::nullopt},
+                    BytesCase{"BadFourthByte", "\xF0\x9F\x98\x41", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineBreaks, EveryFormBecomesCrLf) {
