@@ -3,9 +3,11 @@
 #include <QDesktopServices>
 
 #include "BuildSettings.h"
-#include "app/openssl/OpenSslOnDemand.h"
+#include "app/MediaModule.h"
 #include "platform/files/ProgramFolder.h"
+#include "platform/http/HttpClient.h"
 #include "platform/protect/UserKeyFile.h"
+#include "platform/protect/UserTextProtector.h"
 
 namespace quillora {
 
@@ -15,15 +17,15 @@ Services ProductionServices() {
   services.supportContact = QString::fromUtf16(build::kSupportContact);
   services.updatePage = QString::fromUtf16(build::kUpdatePage);
   services.makerWeb = QString::fromUtf16(build::kMakerWeb);
-  services.synthesisEndpoint = {build::kSynthesisHost, build::kSynthesisPort};
-  services.oauthEndpoint = {build::kOAuthHost, build::kOAuthPort};
   // The token request waits 15 s to connect and 15 s for each piece of the
   // reply; the synthesis request, which sets none of its own, gets the same.
-  services.synthesisTimeouts = {};
-  services.tokenTimeouts = {};
-  UseOpenSslModule(services, OpenSslModulePath(services.programFolder), UserKeyFile());
+  services.synthesisRoute = {{build::kSynthesisHost, build::kSynthesisPort}, {}, {}};
+  services.tokenRoute = {{build::kOAuthHost, build::kOAuthPort}, {}, {}};
+  services.send = &http::Send;
+  services.protector = std::make_shared<UserTextProtector>(UserKeyFile());
   services.prompts = std::make_shared<QtPrompts>();
   services.openAddress = [](const QUrl& address) { QDesktopServices::openUrl(address); };
+  services.makePlayer = MediaModulePlayers(MediaModulePath());
   return services;
 }
 

@@ -64,7 +64,7 @@ void SaveTokenCache(const std::filesystem::path& programFolder, std::u16string_v
   try {
     ReplaceFileAtomically(file, EncodeAnsi(text));
   } catch (const std::system_error& error) {
-    throw PlatformError(u"Cannot create file \"" + file.u16string() + u"\". " + SystemErrorText(error.code()));
+    throw PlatformError(CannotCreateFileText(file, error.code()));
   }
 }
 

@@ -1,31 +1,22 @@
 #include "ui/MediaPlayerWidget.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
 #include <stdexcept>
 
 namespace quillora {
 
-std::unique_ptr<AudioPlayer> LoadQtAudioPlayer(const QString& module, QObject* owner) {
-  // The module stays loaded for the rest of the run: the player's code lives there.
-  QLibrary library(module);
-  using MakePlayer = AudioPlayer* (*)(QObject*);
-  const auto make = reinterpret_cast<MakePlayer>(library.resolve("quillora_make_audio_player"));
-  if (make == nullptr) throw std::runtime_error(library.errorString().toStdString());
-  return std::unique_ptr<AudioPlayer>(make(owner));
-}
-
-QString QtAudioPlayerModule() { return QCoreApplication::applicationDirPath() + QStringLiteral("/quillora_media"); }
-
-MediaPlayerWidget::MediaPlayerWidget(QWidget* parent)
-    : QWidget(parent), factory_([this] { return LoadQtAudioPlayer(QtAudioPlayerModule(), this); }) {}
+MediaPlayerWidget::MediaPlayerWidget(QWidget* parent) : QWidget(parent) {}
 
 MediaPlayerWidget::~MediaPlayerWidget() = default;
 
 void MediaPlayerWidget::setBackendFactory(BackendFactory factory) { factory_ = std::move(factory); }
 
+void MediaPlayerWidget::PrepareBackend() {
+  if (!backend_ && factory_) backend_ = factory_(this);
+}
+
 AudioPlayer& MediaPlayerWidget::Backend() {
-  if (!backend_) backend_ = factory_();
+  PrepareBackend();
+  if (!backend_) throw std::logic_error("the player has no back-end");
   return *backend_;
 }
 

@@ -1,8 +1,7 @@
-// MediaPlayer1: the hidden player that plays the synthesised audio. The media
-// back-end is made on first use, so start-up does not pay for it.
+// MediaPlayer1: the hidden player that plays the synthesised audio, over a
+// back-end made when it is first needed, so start-up does not pay for it.
 #pragma once
 
-#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,13 +14,17 @@ class MediaPlayerWidget : public QWidget, public AudioPlayer {
   Q_OBJECT
 
  public:
-  using BackendFactory = std::function<std::unique_ptr<AudioPlayer>()>;
+  // Makes the back-end, whose Qt objects are children of the owner given.
+  using BackendFactory = std::function<std::unique_ptr<AudioPlayer>(QObject* owner)>;
 
   explicit MediaPlayerWidget(QWidget* parent = nullptr);
   ~MediaPlayerWidget() override;
 
-  // Tests hand in a recording player; the default plays through Qt Multimedia.
   void setBackendFactory(BackendFactory factory);
+
+  // Makes the back-end now if it is not made yet, so that the first play
+  // does not wait for it.
+  void PrepareBackend();
 
   void Open(const std::filesystem::path& file) override;
   void Play() override;
@@ -33,13 +36,5 @@ class MediaPlayerWidget : public QWidget, public AudioPlayer {
   BackendFactory factory_;
   std::unique_ptr<AudioPlayer> backend_;
 };
-
-// Qt Multimedia's player with an audio output of its own, from the media module
-// at that path (without suffix); the owner parents both, so they can be found
-// among its children. Throws when the module cannot be loaded.
-std::unique_ptr<AudioPlayer> LoadQtAudioPlayer(const QString& module, QObject* owner);
-
-// The media module next to the program.
-QString QtAudioPlayerModule();
 
 }  // namespace quillora

@@ -24,4 +24,8 @@ void ShowStandardError(Prompts& prompts, QWidget* owner) {
   prompts.ShowError(owner, StandardErrorText(std::current_exception()));
 }
 
+void ShowStandardError(Prompts& prompts, QWidget* owner, std::u16string message) {
+  prompts.ShowError(owner, QString::fromStdU16String(WithFullStop(std::move(message))));
+}
+
 }  // namespace quillora

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <exception>
+#include <string>
 
 class QWidget;
 
@@ -16,5 +17,8 @@ QString StandardErrorText(const std::exception_ptr& error);
 
 // Shows the current exception (call from a catch block) in the error box.
 void ShowStandardError(Prompts& prompts, QWidget* owner);
+
+// Shows a failure that a handler leaves to the program in the same box.
+void ShowStandardError(Prompts& prompts, QWidget* owner, std::u16string message);
 
 }  // namespace quillora

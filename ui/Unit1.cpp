@@ -7,24 +7,16 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <variant>
 
-#include "platform/clock/Clock.h"
-#include "platform/codepage/Utf.h"
 #include "platform/files/FileIo.h"
 #include "settings/Credentials.h"
-#include "synthesis/MessagePump.h"
-#include "synthesis/RandomName.h"
-#include "synthesis/SynthesisReply.h"
-#include "synthesis/SynthesisRequest.h"
+#include "synthesis/SpeechSynthesis.h"
 #include "synthesis/TempAudio.h"
-#include "token/ReplyMasking.h"
 #include "token/TokenCache.h"
-#include "token/TokenCut.h"
-#include "token/TokenRequestBody.h"
+#include "token/TokenRequest.h"
 #include "ui/Alignment.h"
 #include "ui/StandardError.h"
 #include "ui/StatusPanel.h"
@@ -38,10 +30,6 @@
 namespace quillora {
 
 namespace {
-
-// A hostile or broken server cannot make the program hold more than this.
-constexpr std::size_t kAudioReplyLimit = 64u << 20;
-constexpr std::size_t kTokenReplyLimit = 1u << 20;
 
 // Tahoma on Windows; elsewhere, where Tahoma is rarely installed, a sans with
 // CJK glyphs comes first so that no lookup misses on the way.
@@ -68,13 +56,6 @@ void FitLabelsToText(QWidget* root) {
     label->resize(std::max(label->width(), textWidth), label->height());
   }
 }
-
-// Reads secrets as they are stored, for unprotecting later.
-class AsStored final : public TextProtector {
- public:
-  std::u16string Protect(std::u16string_view) const override { throw std::logic_error("secrets are only read here"); }
-  std::u16string Unprotect(std::u16string_view stored) const override { return std::u16string(stored); }
-};
 
 QString ToQString(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -121,12 +102,12 @@ TForm1::TForm1(Services services, QWidget* parent)
   // Each page's controls are built straight into their page. Built apart and
   // then moved in, as a tab widget's pages usually are, every control would be
   // restyled a second time (and each list would build its popup for that).
-  // The settings page waits until it is first needed (SettingsPage()).
+  // The settings page waits until it is first needed (EnsureSettingsPage()).
   synthesisPage_->setupUi(ui_->TabSheet1);
   aboutPage_->setupUi(ui_->TabSheet2);
   synthesisPage_->Memo_text->setFont(WindowFont(13));
   ui_->StatusBar1->setFont(QApplication::font("QStatusBar"));
-  if (services_.makePlayer) synthesisPage_->MediaPlayer1->setBackendFactory(services_.makePlayer);
+  synthesisPage_->MediaPlayer1->setBackendFactory(services_.makePlayer);
 
   // Panels 0 and 1 have fixed widths; the last one runs to the size grip.
   const int widths[] = {380, 150, 0};
@@ -176,7 +157,7 @@ void TForm1::ConnectHandlers() {
   OnClick(synthesisPage_->Button10, &TForm1::Button10Click);
   OnClick(synthesisPage_->Button11, &TForm1::Button11Click);
   connect(ui_->PageControl1, &QTabWidget::currentChanged, this, [this] {
-    if (ui_->PageControl1->currentWidget() == ui_->TabSheet3) SettingsPage();
+    if (ui_->PageControl1->currentWidget() == ui_->TabSheet3) EnsureSettingsPage();
   });
   connect(synthesisPage_->Memo_text, &QPlainTextEdit::textChanged, this,
           [this] { Memo_textChange(synthesisPage_->Memo_text); });
@@ -189,7 +170,7 @@ void TForm1::ConnectHandlers() {
   });
 }
 
-Ui::SettingsPage& TForm1::SettingsPage() {
+Ui::SettingsPage& TForm1::EnsureSettingsPage() {
   if (settingsPage_ != nullptr) return *settingsPage_;
   // Controls made on a page already shown would stay hidden; made on a hidden
   // page, they show with it.
@@ -198,9 +179,9 @@ Ui::SettingsPage& TForm1::SettingsPage() {
   if (shown) page->hide();
   settingsPage_ = std::make_unique<Ui::SettingsPage>();
   settingsPage_->setupUi(page);
-  settingsPage_->Edit_Token->setText(ToQString(services_.protector->Unprotect(restored_.storedToken)));
+  settingsPage_->Edit_Token->setText(ToQString(restored_.token));
   settingsPage_->Edit_AppID->setText(ToQString(restored_.appId));
-  settingsPage_->Edit_SecretKey->setText(ToQString(services_.protector->Unprotect(restored_.storedSecretKey)));
+  settingsPage_->Edit_SecretKey->setText(ToQString(restored_.secretKey));
   restored_ = {};
   FitLabelsToText(page);
   ApplyAlignment(page);
@@ -220,19 +201,17 @@ void TForm1::FormCreate(QObject*) {
   setWindowTitle(ProductTitle + synthesisPage_->Edit_SoftVer->text());
   // A bad token cache is reported and restores nothing; the window still
   // comes up whole, with the credentials loaded and the player hidden. What is
-  // restored goes into the settings page's boxes when that page is built, and
-  // is unprotected only then: a start that shows no secret needs no cipher.
-  const AsStored asStored;
+  // restored goes into the settings page's boxes when that page is built.
   try {
-    if (auto token = LoadTokenCache(services_.programFolder, *services_.clock, asStored)) {
-      restored_.storedToken = std::move(*token);
+    if (auto token = LoadTokenCache(services_.programFolder, *services_.clock, *services_.protector)) {
+      restored_.token = std::move(*token);
     }
   } catch (...) {
     ShowStandardError(*services_.prompts, this);
   }
-  if (auto credentials = LoadCredentials(services_.programFolder, asStored)) {
+  if (auto credentials = LoadCredentials(services_.programFolder, *services_.protector)) {
     restored_.appId = std::move(credentials->appId);
-    restored_.storedSecretKey = std::move(credentials->secretKey);
+    restored_.secretKey = std::move(credentials->secretKey);
   }
   synthesisPage_->MediaPlayer1->hide();
 }
@@ -253,11 +232,12 @@ void TForm1::Button1Click(QObject*) {
 }
 
 void TForm1::Button2Click(QObject*) {
-  Ui::SettingsPage& settings = SettingsPage();
+  Ui::SettingsPage& settings = EnsureSettingsPage();
   if (settings.Edit_Token->text().isEmpty()) settings.Button_GetToken->click();
 
-  const std::u16string text = synthesisPage_->Memo_text->contentText();
-  if (text.empty()) {
+  SpeechOrder order;
+  order.text = synthesisPage_->Memo_text->contentText();
+  if (order.text.empty()) {
     ShowMessage(QStringLiteral("请先粘贴或者导入文本内容."));
     return;
   }
@@ -270,43 +250,42 @@ void TForm1::Button2Click(QObject*) {
   });
   QCoreApplication::processEvents();
 
-  const VoiceChoices choices{synthesisPage_->ComboBox_vol->currentText().toStdU16String(),
-                             synthesisPage_->ComboBox_per->currentText().toStdU16String(),
-                             synthesisPage_->ComboBox_spd->currentText().toStdU16String(),
-                             synthesisPage_->ComboBox_pit->currentText().toStdU16String()};
-  const std::string request = BuildSynthesisRequest(services_.synthesisEndpoint.host,
-                                                    settings.Edit_Token->text().toStdU16String(), text, choices);
-  const http::Outcome outcome = services_.sendRequest(services_.synthesisEndpoint, services_.tls,
-                                                      services_.synthesisTimeouts, kAudioReplyLimit, request);
-  const auto* reply = std::get_if<http::Reply>(&outcome);
-  if (reply == nullptr) {
-    ShowMessage(QStringLiteral("网络出错!"));
-    return;
-  }
-  if (const auto error = FindServiceError(reply->contentType, reply->body)) {
+  order.token = settings.Edit_Token->text().toStdU16String();
+  order.choices = {synthesisPage_->ComboBox_vol->currentText().toStdU16String(),
+                   synthesisPage_->ComboBox_per->currentText().toStdU16String(),
+                   synthesisPage_->ComboBox_spd->currentText().toStdU16String(),
+                   synthesisPage_->ComboBox_pit->currentText().toStdU16String()};
+  const SynthesisContext context{
+      services_.synthesisRoute, services_.send, services_.programFolder,
+      [this](const std::u16string& name) { currentAudioName_ = name; },
+      // The player's back-end is made during the wait, so that the first play
+      // starts as soon as later ones do.
+      [this] {
+        synthesisPage_->MediaPlayer1->PrepareBackend();
+        QCoreApplication::processEvents();
+      }};
+  const SynthesisResult result = SynthesizeSpeech(order, context);
+  if (std::holds_alternative<AudioWritten>(result)) {
+    if (IsFile(CurrentAudioPath())) OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
+  } else if (const auto* error = std::get_if<ServiceError>(&result)) {
     ShowMessage(ServiceErrorText(*error));
-    return;
+  } else if (std::holds_alternative<NetworkFailure>(result)) {
+    ShowMessage(QStringLiteral("网络出错!"));
+  } else if (const auto* failure = std::get_if<WriteFailure>(&result)) {
+    // Not a message of this handler's own: the standard error box, as for
+    // any error a handler leaves to the program.
+    ShowStandardError(*services_.prompts, this, CannotCreateFileText(failure->path, failure->error));
   }
-
-  currentAudioName_ = MakeRandomName();
-  try {
-    WriteWholeFile(CurrentAudioPath(), reply->body);
-  } catch (...) {
-    ShowStandardError(*services_.prompts, this);
-    return;
-  }
-  PumpMessagesFor(500, TickCount32, [] { QCoreApplication::processEvents(); });
-  if (IsFile(CurrentAudioPath())) OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
 }
 
 void TForm1::Button3Click(QObject*) {
-  const Ui::SettingsPage& settings = SettingsPage();
+  const Ui::SettingsPage& settings = EnsureSettingsPage();
   SaveCredentials(services_.programFolder,
                   {settings.Edit_AppID->text().toStdU16String(), settings.Edit_SecretKey->text().toStdU16String()},
                   *services_.protector);
 }
 
-void TForm1::Button4Click(QObject*) { SettingsPage().Edit_Token->clear(); }
+void TForm1::Button4Click(QObject*) { EnsureSettingsPage().Edit_Token->clear(); }
 
 void TForm1::Button5Click(QObject*) {
   const std::optional<QString> path = services_.prompts->AskTextFileToOpen(this);
@@ -358,7 +337,7 @@ void TForm1::Button11Click(QObject*) {
 }
 
 void TForm1::Button_GetTokenClick(QObject*) {
-  Ui::SettingsPage& settings = SettingsPage();
+  Ui::SettingsPage& settings = EnsureSettingsPage();
   if (!settings.Edit_Token->text().isEmpty()) {
     ShowMessage(QStringLiteral("当前已经有token了，请不要重复申请"));
     return;
@@ -367,27 +346,21 @@ void TForm1::Button_GetTokenClick(QObject*) {
   QCoreApplication::processEvents();
   const WaitCursor wait;
 
-  const std::string request =
-      BuildTokenRequest(services_.oauthEndpoint.host, MakeBoundary(services_.clock->Now()),
-                        settings.Edit_AppID->text().toStdU16String(), settings.Edit_SecretKey->text().toStdU16String());
-  const http::Outcome outcome =
-      services_.sendRequest(services_.oauthEndpoint, services_.tls, services_.tokenTimeouts, kTokenReplyLimit, request);
-  const auto* reply = std::get_if<http::Reply>(&outcome);
-  if (reply == nullptr) {
+  const TokenRequestResult result =
+      RequestToken(services_.tokenRoute, services_.send, settings.Edit_AppID->text().toStdU16String(),
+                   settings.Edit_SecretKey->text().toStdU16String(), *services_.clock);
+  if (result.maskedReply) {
+    settings.Memo2->appendPlainText(ToQString(*result.maskedReply));
+    SetStatus(0, QString());
+  }
+  if (std::holds_alternative<TokenRequestFailed>(result.outcome)) {
     SetStatus(0, QStringLiteral("获取token出错,请联系客服QQ") + services_.supportContact);
-    return;
-  }
-
-  const std::u16string replyText = FromUtf8(reply->body);
-  settings.Memo2->appendPlainText(ToQString(MaskReply(replyText)));
-  SetStatus(0, QString());
-  const std::optional<std::u16string> token = CutToken(replyText);
-  if (!token) {
+  } else if (std::holds_alternative<NoTokenInReply>(result.outcome)) {
     ShowMessage(QStringLiteral("取得的token为空"));
-    return;
+  } else if (const auto* found = std::get_if<TokenFound>(&result.outcome)) {
+    settings.Edit_Token->setText(ToQString(found->token));
+    SaveTokenCache(services_.programFolder, found->token, *services_.clock, *services_.protector);
   }
-  settings.Edit_Token->setText(ToQString(*token));
-  SaveTokenCache(services_.programFolder, *token, *services_.clock, *services_.protector);
 }
 
 void TForm1::Memo_textChange(QObject*) {

@@ -57,7 +57,7 @@ class TForm1 : public QWidget {
   void OnClick(QAbstractButton* button, void (TForm1::*handler)(QObject*));
   // The settings page, built on first need: shown, or used by a handler.
   // The window's first paint does not need it.
-  Ui::SettingsPage& SettingsPage();
+  Ui::SettingsPage& EnsureSettingsPage();
   void SetStatus(int panel, const QString& text);
   void ShowMessage(const QString& text);
 
@@ -65,10 +65,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<Ui::SynthesisPage> synthesisPage_;
   std::unique_ptr<Ui::SettingsPage> settingsPage_;
   std::unique_ptr<Ui::AboutPage> aboutPage_;
-  // What FormCreate restored for the settings page's boxes, until it is built;
-  // the token and the SecretKey as stored, still protected.
+  // What FormCreate restored for the settings page's boxes, until it is built.
   struct {
-    std::u16string storedToken, appId, storedSecretKey;
+    std::u16string token, appId, secretKey;
   } restored_;
   Services services_;
   StatusPanel* statusPanels_[3] = {};

@@ -24,8 +24,12 @@ bool IsReadOnly(const std::filesystem::path& path);
 // open for writing.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// What the user is shown when a file cannot be created or written:
+// Cannot create file "<path>". <reason>
+std::u16string CannotCreateFileText(const std::filesystem::path& path, const std::error_code& error);
+
 // Creates the file or empties it, then writes the bytes. Throws
-// PlatformError "Cannot create file "<path>". <reason>" on failure.
+// std::system_error on failure.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Replaces the file whole or not at all: the bytes go to a temporary file in the

@@ -67,14 +67,10 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 }
 
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-  try {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.get() < 0) throw LastError(path);
-    WriteAll(file.get(), bytes, path);
-    if (file.release_and_close() != 0) throw LastError(path);
-  } catch (const std::system_error& error) {
-    throw PlatformError(u"Cannot create file \"" + path.u16string() + u"\". " + SystemErrorText(error.code()));
-  }
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) throw LastError(path);
+  WriteAll(file.get(), bytes, path);
+  if (file.release_and_close() != 0) throw LastError(path);
 }
 
 namespace {

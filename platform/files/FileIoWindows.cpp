@@ -95,15 +95,11 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 }
 
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-  try {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file.is_open()) throw LastError(path);
-    WriteAll(file.get(), bytes, path);
-    if (!file.release_and_close()) throw LastError(path);
-  } catch (const std::system_error& error) {
-    throw PlatformError(u"Cannot create file \"" + path.u16string() + u"\". " + SystemErrorText(error.code()));
-  }
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  if (!file.is_open()) throw LastError(path);
+  WriteAll(file.get(), bytes, path);
+  if (!file.release_and_close()) throw LastError(path);
 }
 
 // ReplaceFileW keeps the target's security, and on Windows its attributes too;

@@ -8,7 +8,7 @@
 
 namespace quillora {
 
-std::filesystem::path ProgramFolder() {
+std::filesystem::path ExecutableFolder() {
 #ifdef _WIN32
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
@@ -25,5 +25,7 @@ std::filesystem::path ProgramFolder() {
 #endif
   return executable.parent_path() / "";
 }
+
+std::filesystem::path ProgramFolder() { return ExecutableFolder(); }
 
 }  // namespace quillora

@@ -186,4 +186,8 @@ Outcome Client::Send(std::string_view requestBytes) {
   return exchange.Run(*std::get<asio::ssl::context*>(tlsContext), requestBytes);
 }
 
+Outcome Send(const Route& route, std::size_t maxBody, std::string_view request) {
+  return Client(route.endpoint, route.tls, route.timeouts, maxBody).Send(request);
+}
+
 }  // namespace quillora::http

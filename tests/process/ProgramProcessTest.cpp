@@ -1,5 +1,6 @@
 // The built program as separate processes: one instance per user, a killed
-// instance does not block the next start, and OpenSSL waits for first use.
+// instance does not block the next start, and the media libraries wait for the
+// first synthesis.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -85,31 +86,13 @@ std::string MappedAfterStart(const char* program) {
   return mapped;
 }
 
-void ExpectNoOpenSsl(const std::string& mapped) {
+// Qt Multimedia comes with the media module, which is loaded for the first
+// synthesis; a start that plays nothing needs neither.
+TEST(ProgramProcess, StartLoadsNoMediaLibraries) {
+  const std::string mapped = MappedAfterStart(QUILLORA_PROGRAM);
   EXPECT_NE(mapped.find("libQt6Widgets"), std::string::npos) << mapped;
-  EXPECT_EQ(mapped.find("libcrypto"), std::string::npos);
-  EXPECT_EQ(mapped.find("libssl"), std::string::npos);
-  EXPECT_EQ(mapped.find("quillora_openssl"), std::string::npos);
-}
-
-// OpenSSL's libraries are loaded with the module that uses them, when a
-// request or a secret first needs them; a start needs neither.
-TEST(ProgramProcess, StartLoadsNoOpenSsl) { ExpectNoOpenSsl(MappedAfterStart(QUILLORA_PROGRAM)); }
-
-// Saved secrets are restored still protected, and unprotected when the
-// settings page that shows them is built.
-TEST(ProgramProcess, StartWithSavedSecretsLoadsNoOpenSsl) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("quillora-process-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  for (const fs::path file : {QUILLORA_PROGRAM, QUILLORA_OPENSSL_MODULE}) fs::copy_file(file, folder / file.filename());
-  const std::string sealed = "QPROT1:" + std::string(40, 'A');
-  std::ofstream(folder / "Config.ini", std::ios::binary) << "[参数]\r\nAppID=myAppId\r\nSecretKey=" << sealed << "\r\n";
-  std::ofstream(folder / "set.dat", std::ios::binary) << "token=" << sealed << "\r\ntime=9999999999\r\n";
-
-  ExpectNoOpenSsl(MappedAfterStart((folder / "quillora").c_str()));
-  fs::remove_all(folder);
+  EXPECT_EQ(mapped.find("libQt6Multimedia"), std::string::npos);
+  EXPECT_EQ(mapped.find("quillora_media"), std::string::npos);
 }
 
 TEST(ProgramProcess, SecondStartEndsAtOnceWithZeroAndTheFirstRunsOn) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/clock/Clock.h"
+#include "platform/http/HttpClient.h"
 #include "platform/protect/UserTextProtector.h"
 #include "synthesis/AudioPlayer.h"
 #include "ui/Prompts.h"
@@ -73,20 +74,16 @@ struct FakeWorld {
     services.supportContact = QStringLiteral("12345");
     services.updatePage = QStringLiteral("https://update.example.test/");
     services.makerWeb = QStringLiteral("https://maker.example.test");
-    services.synthesisEndpoint = endpointOfSynthesis;
-    services.oauthEndpoint = endpointOfOAuth;
-    services.tls = tls;
-    services.sendRequest = [](const http::Endpoint& endpoint, const http::TlsSettings& trust,
-                              const http::Timeouts& timeouts, std::size_t maxBody, std::string_view request) {
-      return http::Client(endpoint, trust, timeouts, maxBody).Send(request);
-    };
-    services.synthesisTimeouts = services.tokenTimeouts = {std::chrono::seconds(5), std::chrono::seconds(5)};
+    const http::Timeouts timeouts{std::chrono::seconds(5), std::chrono::seconds(5)};
+    services.synthesisRoute = {endpointOfSynthesis, tls, timeouts};
+    services.tokenRoute = {endpointOfOAuth, tls, timeouts};
+    services.send = &http::Send;
     services.clock = &clock;
     // The key lives outside the program folder, as the user's key does.
     services.protector = std::make_shared<UserTextProtector>(std::filesystem::path(keys.path().toStdU16String()) / "k" / "protect.key");
     services.prompts = prompts;
     services.openAddress = [this](const QUrl& address) { openedAddresses.push_back(address); };
-    services.makePlayer = [this] { return std::make_unique<RecordingPlayer>(playerEvents); };
+    services.makePlayer = [this](QObject*) { return std::make_unique<RecordingPlayer>(playerEvents); };
     return services;
   }
 

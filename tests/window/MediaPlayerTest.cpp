@@ -3,6 +3,7 @@
 #include <QMediaPlayer>
 #include <QtTest>
 
+#include "app/MediaModule.h"
 #include "ui/MediaPlayerWidget.h"
 
 namespace quillora {
@@ -11,7 +12,7 @@ namespace {
 
 // The test program does not stand beside the media module as the program does.
 void UseTheBuiltModule(MediaPlayerWidget& widget) {
-  widget.setBackendFactory([&widget] { return LoadQtAudioPlayer(QStringLiteral(QUILLORA_MEDIA_MODULE), &widget); });
+  widget.setBackendFactory(MediaModulePlayers(QStringLiteral(QUILLORA_MEDIA_MODULE)));
 }
 
 }  // namespace

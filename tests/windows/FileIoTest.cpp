@@ -78,7 +78,7 @@ TEST_F(FileIoWindows, WriteReplacesTheWholeContent) {
   WriteWholeFile(file, "a longer first content");
   WriteWholeFile(file, "short");
   EXPECT_EQ(ReadWholeFile(file), "short");
-  EXPECT_THROW(WriteWholeFile(folder_ / "missing" / "a.mp3", "x"), PlatformError);
+  EXPECT_THROW(WriteWholeFile(folder_ / "missing" / "a.mp3", "x"), std::system_error);
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ TEST_F(FileIo, WriteFailureNamesThePathAndTheReason) {
   try {
     WriteWholeFile(file, "x");
     FAIL() << "no error";
-  } catch (const PlatformError& error) {
-    EXPECT_EQ(error.message(), u"Cannot create file \"" + file.u16string() + u"\". No such file or directory");
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(CannotCreateFileText(file, error.code()),
+              u"Cannot create file \"" + file.u16string() + u"\". No such file or directory");
   }
 }
 

@@ -1,0 +1,67 @@
+// How the program sends a request and what comes back: where it goes, the
+// reply or the failure, and the sender itself as a value, so that the core's
+// operations can be run against a recording or scripted one.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace quillora::http {
+
+struct Endpoint {
+  std::string host;
+  std::uint16_t port = 443;
+};
+
+struct TlsSettings {
+  std::filesystem::path caFile;  // empty: the system trust store
+};
+
+struct Timeouts {
+  std::chrono::milliseconds connect{15000};
+  std::chrono::milliseconds read{15000};  // for each wait for data
+};
+
+// A reply with a 2xx status, its body de-framed.
+struct Reply {
+  int status = 0;
+  std::string contentType;  // the Content-Type header value; empty when missing
+  std::string body;
+};
+
+enum class FailureKind {
+  Network,    // name not resolved, connection refused, reset or closed early
+  Timeout,    // the connect or a wait for data took too long
+  Tls,        // handshake or verification failed
+  Protocol,   // not an HTTP reply, or headers beyond the bound
+  Status,     // a complete status line outside 2xx (redirects are not followed)
+  ShortBody,  // the connection closed before the announced body had arrived
+  TooLarge,   // a body beyond the caller's bound
+};
+
+struct Failure {
+  FailureKind kind;
+  int status = 0;      // for Status
+  std::string detail;  // what went wrong, for diagnostics
+};
+
+using Outcome = std::variant<Reply, Failure>;
+
+// Where one request goes and how long it may wait.
+struct Route {
+  Endpoint endpoint;
+  TlsSettings tls;
+  Timeouts timeouts;
+};
+
+// Sends the request bytes exactly as given on a connection of their own and
+// reads one reply whose body is at most maxBody bytes.
+using Sender = std::function<Outcome(const Route& route, std::size_t maxBody, std::string_view request)>;
+
+}  // namespace quillora::http
