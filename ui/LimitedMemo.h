@@ -24,13 +24,9 @@ class LimitedMemo : public QPlainTextEdit {
   // program places is not bound by it.
   static constexpr int kUserLimit = 1000;
 
-  // The most the program places, in units of the content. Typing stays quick
-  // up to it: measured with wrapping on, a 650 x 170 box and mixed Chinese and
-  // ASCII lines (offscreen, a shared 2-core machine), one key costs 0.4-0.7 ms
-  // at 1, 8 and 16 Mi units; the counts after it (contentCounts) recount only
-  // the paragraphs it changed. Text in one line costs more: each key lays out
-  // the whole paragraph, 35 ms at 8 Mi, and once 1.6 s at 16 Mi. Placing
-  // 8 Mi units takes about 0.6 s.
+  // The most the program places, in units of the content: as much as the box
+  // holds while a key still answers at once (bench/README.md has the figures).
+  // The counts after a key recount only the paragraphs it changed.
   static constexpr std::size_t kCapacity = std::size_t{8} << 20;
 
   explicit LimitedMemo(QWidget* parent = nullptr);

@@ -8,7 +8,7 @@ MediaPlayerWidget::MediaPlayerWidget(QWidget* parent) : QWidget(parent) {}
 
 MediaPlayerWidget::~MediaPlayerWidget() = default;
 
-void MediaPlayerWidget::setBackendFactory(BackendFactory factory) { factory_ = std::move(factory); }
+void MediaPlayerWidget::SetBackendFactory(BackendFactory factory) { factory_ = std::move(factory); }
 
 void MediaPlayerWidget::PrepareBackend() {
   if (!backend_ && factory_) backend_ = factory_(this);

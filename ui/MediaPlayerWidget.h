@@ -20,7 +20,7 @@ class MediaPlayerWidget : public QWidget, public AudioPlayer {
   explicit MediaPlayerWidget(QWidget* parent = nullptr);
   ~MediaPlayerWidget() override;
 
-  void setBackendFactory(BackendFactory factory);
+  void SetBackendFactory(BackendFactory factory);
 
   // Makes the back-end now if it is not made yet, so that the first play
   // does not wait for it.

@@ -107,7 +107,7 @@ TForm1::TForm1(Services services, QWidget* parent)
   aboutPage_->setupUi(ui_->TabSheet2);
   synthesisPage_->Memo_text->setFont(WindowFont(13));
   ui_->StatusBar1->setFont(QApplication::font("QStatusBar"));
-  synthesisPage_->MediaPlayer1->setBackendFactory(services_.makePlayer);
+  synthesisPage_->MediaPlayer1->SetBackendFactory(services_.makePlayer);
 
   // Panels 0 and 1 have fixed widths; the last one runs to the size grip.
   const int widths[] = {380, 150, 0};

@@ -1,7 +1,7 @@
 // The client TLS contexts of the process, one per trust setting. Building one
-// is the dearest part of a request (the system trust store alone takes about
-// 20 ms to load), so each is built on first use and kept for the life of the
-// process; every request still makes its own connection and TLS session.
+// is the dearest part of a request (loading the system trust store above all),
+// so each is built on first use and kept for the life of the process; every
+// request still makes its own connection and TLS session.
 #pragma once
 
 #include <boost/asio/ssl/context.hpp>

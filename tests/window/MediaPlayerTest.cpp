@@ -1,5 +1,6 @@
 // The real player over Qt Multimedia, once: an MP3 plays in the background, a
 // reply that is not audio fails without a word.
+#include <QDir>
 #include <QMediaPlayer>
 #include <QtTest>
 
@@ -12,7 +13,7 @@ namespace {
 
 // The test program does not stand beside the media module as the program does.
 void UseTheBuiltModule(MediaPlayerWidget& widget) {
-  widget.setBackendFactory(MediaModulePlayers(QStringLiteral(QUILLORA_MEDIA_MODULE)));
+  widget.SetBackendFactory(MediaModulePlayers(QStringLiteral(QUILLORA_MEDIA_MODULE)));
 }
 
 }  // namespace
@@ -38,6 +39,40 @@ class MediaPlayerTest : public QObject {
     OpenAndPlay(widget, QUILLORA_FIXTURES "/not-audio.mp3");
     auto* player = widget.findChild<QMediaPlayer*>();
     QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::InvalidMedia, 10000);
+  }
+
+  // Reported as a value by the loader; the player made without it fails to
+  // open, as on a file it cannot play, and so OpenAndPlay stays silent.
+  void aMissingModuleIsAFailureValue() {
+    const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder/quillora_media"));
+    const auto loaded = LoadMediaModule(missing);
+    QVERIFY(std::holds_alternative<QString>(loaded));
+    QVERIFY(!std::get<QString>(loaded).isEmpty());
+
+    MediaPlayerWidget widget;
+    widget.SetBackendFactory(MediaModulePlayers(missing));
+    QVERIFY_THROWS_EXCEPTION(std::exception, widget.Open(QUILLORA_FIXTURES "/hello.mp3"));
+    OpenAndPlay(widget, QUILLORA_FIXTURES "/hello.mp3");
+    widget.Stop();
+    QVERIFY(widget.findChild<QMediaPlayer*>() == nullptr);
+  }
+
+  // Made ahead of the first play, and only once.
+  void theBackendIsPreparedOnce() {
+    MediaPlayerWidget widget;
+    int made = 0;
+    const auto players = MediaModulePlayers(QStringLiteral(QUILLORA_MEDIA_MODULE));
+    widget.SetBackendFactory([&made, players](QObject* owner) {
+      ++made;
+      return players(owner);
+    });
+    widget.PrepareBackend();
+    QCOMPARE(made, 1);
+    QVERIFY(widget.findChild<QMediaPlayer*>() != nullptr);
+    widget.PrepareBackend();
+    OpenAndPlay(widget, QUILLORA_FIXTURES "/hello.mp3");
+    QCOMPARE(made, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(widget.findChild<QMediaPlayer*>()->playbackState(), QMediaPlayer::PlayingState, 10000);
   }
 
   void playWithNothingOpenFails() {

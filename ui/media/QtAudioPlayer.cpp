@@ -1,6 +1,6 @@
 // The player over Qt Multimedia, in a module of its own: the program loads it
-// when the first audio is played, so start-up pays nothing for the media
-// libraries.
+// while the first synthesis waits to play, so start-up pays nothing for the
+// media libraries.
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QUrl>
