@@ -63,7 +63,10 @@ struct Writer {
 
 void PrintTo(const Writer& w, std::ostream* out) { *out << w.name; }
 
-std::u16string UnableToWrite(const fs::path& file, const std::u16string&) { return u"Unable to write to " + file.u16string(); }
+// The profile writer names the file only, whatever the reason.
+std::u16string UnableToWrite(const fs::path& file, const std::u16string&) {
+  return u"Unable to write to " + file.u16string();
+}
 
 const Writer kWriters[] = {
     {"ReplaceFile", "data.bin", "old\0bytes\r\n"s,
