@@ -1,0 +1,38 @@
+// A failing file layer for tests, in the manner of a failing I/O device. The
+// test program is linked with --wrap for write, fsync, close and rename, so
+// every such call the code under test makes comes through here first, and goes
+// on to the real call unless a fault is armed for it. The shipped code is
+// tested as it is built: it carries no hook of its own.
+#pragma once
+
+#include <cstddef>
+
+namespace quillora::faults {
+
+enum class Call { Write, Fsync, Close, Rename };
+
+struct Fault {
+  Call call;
+  int error;  // the errno value the failing call leaves
+  // Writes only: how many bytes reach the file before the failure, so that a
+  // short write can come first.
+  std::size_t bytesBefore = 0;
+};
+
+// Arms the fault for its lifetime. Only the first matching call fails, as
+// Linux reports a write-back error to one fsync and then forgets it: a writer
+// that retried would see the call succeed and hide the failure. Writes, flushes
+// and closes count only on regular files open for writing, so that closing the
+// old file after reading it, or reading a key, does not take the fault.
+class ArmedFault {
+ public:
+  explicit ArmedFault(const Fault& fault);
+  ~ArmedFault();
+  ArmedFault(const ArmedFault&) = delete;
+  ArmedFault& operator=(const ArmedFault&) = delete;
+
+  // Whether a call has taken the fault.
+  bool hit() const;
+};
+
+}  // namespace quillora::faults
