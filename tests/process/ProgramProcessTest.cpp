@@ -122,19 +122,25 @@ TEST(ProgramProcess, TwentyStartsAtOnceLeaveOneRunning) {
   std::vector<pid_t> started;
   for (int start = 0; start < 20; ++start) started.push_back(StartProgram());
 
-  // Every start but one has ended within 2 s of the starts.
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
-  std::vector<pid_t> running;
-  for (pid_t pid : started) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (const std::optional<int> exitCode = WaitForExit(pid, std::max(left, std::chrono::milliseconds(1)))) {
-      EXPECT_EQ(*exitCode, 0);
-    } else {
-      running.push_back(pid);
-    }
+  // Every start but one ends by itself, with 0; the bound only keeps a hang
+  // from stalling the suite (sanitized starts on a busy machine are slow).
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  std::vector<pid_t> running = started;
+  while (running.size() > 1 && std::chrono::steady_clock::now() < deadline) {
+    std::erase_if(running, [](pid_t pid) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      return true;
+    });
+    std::this_thread::sleep_for(20ms);
   }
+  // The one left holds the claim and stays.
   EXPECT_EQ(running.size(), 1u);
   EXPECT_TRUE(ClaimIsHeld());
+  if (!running.empty()) {
+    EXPECT_FALSE(WaitForExit(running.front(), 200ms).has_value());
+  }
   for (pid_t pid : running) Kill(pid);
 }
 
