@@ -10,10 +10,16 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-# Tests written for the POSIX side: fork, kill, flock, file modes and key files;
-# the UTF-8/GB18030 stand-in for the ANSI code page and the AES marker; POSIX
-# error texts; names that differ in case only; extended regular expressions.
-# The Windows counterparts of the platform ones are in tests/windows.
+# Test programs of the POSIX side alone; the Windows counterparts of the
+# platform ones are in tests/windows.
 set(QUILLORA_POSIX_ONLY_TESTS
-  unit_instance unit_protect unit_files unit_textinput crash_safety
-  unit_codepage unit_profile unit_synthesis unit_token_cache unit_settings)
+  unit_instance          # fork, flock and the runtime folder's modes
+  unit_protect           # the AES form and its key file's modes
+  unit_files             # file modes and POSIX error texts
+  unit_textinput         # comes with the window; POSIX error texts and modes
+  crash_safety           # fork and SIGKILL
+  unit_codepage_posix    # the UTF-8/GB18030 stand-in for the ANSI code page
+  unit_profile_posix     # that stand-in in profile files
+  unit_settings_posix    # that stand-in in a new Config.ini
+  unit_token_cache_posix # that stand-in in set.dat, and POSIX error texts
+  unit_synthesis_posix)  # names that differ in case only, symbolic links

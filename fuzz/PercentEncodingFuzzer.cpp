@@ -6,17 +6,12 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/codepage/Utf.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Hex.h"
 #include "synthesis/PercentEncoding.h"
 
 namespace quillora::fuzz {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // application/x-www-form-urlencoded decoding; no value for a broken escape.
 std::optional<std::string> FormDecode(std::string_view encoded) {
@@ -26,8 +21,8 @@ std::optional<std::string> FormDecode(std::string_view encoded) {
       bytes += ' ';
     } else if (encoded[i] == '%') {
       if (i + 2 >= encoded.size()) return std::nullopt;
-      const int high = HexValue(encoded[i + 1]);
-      const int low = HexValue(encoded[i + 2]);
+      const int high = HexDigitValue(encoded[i + 1]);
+      const int low = HexDigitValue(encoded[i + 2]);
       if (high < 0 || low < 0) return std::nullopt;
       bytes += static_cast<char>(high << 4 | low);
       i += 2;
@@ -39,8 +34,7 @@ std::optional<std::string> FormDecode(std::string_view encoded) {
 }
 
 bool IsAllowedUnescaped(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         std::string_view("!$'()*-._@+%").find(c) != std::string_view::npos;
+  return IsAsciiAlphanumeric(c) || std::string_view("!$'()*-._@+%").find(c) != std::string_view::npos;
 }
 
 }  // namespace

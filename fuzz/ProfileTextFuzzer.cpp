@@ -17,6 +17,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/profile/ProfileText.h"
+#include "platform/text/Ascii.h"
 
 namespace quillora::fuzz {
 namespace {
@@ -57,13 +58,6 @@ std::vector<std::u16string_view> LinesWithBreaks(std::u16string_view text) {
   return lines;
 }
 
-char16_t Folded(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit; }
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char16_t x, char16_t y) { return Folded(x) == Folded(y); });
-}
-
 // A rewritten key line: the key as the file spells it, "=", the value, and the
 // old line's break.
 bool IsRewrittenKeyLine(std::u16string_view line, std::u16string_view oldLine, std::u16string_view key,
@@ -71,7 +65,7 @@ bool IsRewrittenKeyLine(std::u16string_view line, std::u16string_view oldLine, s
   const std::size_t breakAt = std::min(oldLine.find_first_of(u"\r\n"), oldLine.size());
   const std::u16string_view lineBreak = oldLine.substr(breakAt);
   return line.size() == key.size() + 1 + value.size() + lineBreak.size() &&
-         SameName(line.substr(0, key.size()), key) && line.substr(key.size()).starts_with(u'=') &&
+         EqualsIgnoringAsciiCase(line.substr(0, key.size()), key) && line.substr(key.size()).starts_with(u'=') &&
          line.substr(key.size() + 1, value.size()) == value && line.ends_with(lineBreak);
 }
 

@@ -17,10 +17,12 @@ namespace {
 
 constexpr std::size_t kMaxLineLength = 76;
 
+// Stricter than the program's HexDigitValue, on purpose: RFC 2045 escapes are
+// upper case, so an encoder writing a lower-case digit fails here.
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;  // RFC 2045 escapes are upper case
+  return -1;
 }
 
 // RFC 2045 decoding; no value for a malformed line.

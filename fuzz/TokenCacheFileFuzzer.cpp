@@ -10,17 +10,13 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/error/PlatformError.h"
 #include "platform/protect/UserTextProtector.h"
+#include "tests/support/ScriptedClock.h"
 #include "token/TokenCache.h"
 
 namespace quillora::fuzz {
 namespace {
 
 namespace fs = std::filesystem;
-
-class StoppedClock final : public Clock {
- public:
-  LocalDateTime Now() const override { return {2018, 2, 7, 12, 0, 0}; }
-};
 
 // One program folder for the whole run, removed at exit.
 const fs::path& ProgramFolder() {
@@ -45,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // No key file: every protected token reads as empty, and none is created.
   const UserTextProtector protector(folder / "absent" / "key");
   try {
-    LoadTokenCache(folder, StoppedClock(), protector);
+    LoadTokenCache(folder, ScriptedClock(), protector);
   } catch (const PlatformError&) {
     // A file that cannot be decoded, or a "time" that is no integer.
   }

@@ -10,11 +10,10 @@ namespace quillora {
 
 std::u16string MakeRandomName() {
   constexpr std::u16string_view kLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  constexpr int kLength = 30;
   std::mt19937 generator(static_cast<std::uint32_t>(PerformanceCounter()));
   std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
   std::u16string name;
-  for (int i = 0; i < kLength; ++i) name += kLetters[pick(generator)];
+  for (std::size_t i = 0; i < kRandomNameLength; ++i) name += kLetters[pick(generator)];
   return name;
 }
 

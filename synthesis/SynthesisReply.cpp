@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include "platform/codepage/Utf.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Hex.h"
 
 namespace quillora {
 
@@ -15,17 +17,8 @@ std::string MediaType(std::string_view contentType) {
   while (!contentType.empty() && (contentType.front() == ' ' || contentType.front() == '\t')) contentType.remove_prefix(1);
   while (!contentType.empty() && (contentType.back() == ' ' || contentType.back() == '\t')) contentType.remove_suffix(1);
   std::string lower(contentType);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lower) c = AsciiLower(c);
   return lower;
-}
-
-int HexValue(char16_t unit) {
-  if (unit >= u'0' && unit <= u'9') return unit - u'0';
-  if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
-  if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
-  return -1;
 }
 
 // The JSON string whose opening quote is at `at`, escapes resolved; an escape
@@ -47,8 +40,8 @@ std::u16string UnescapedString(std::u16string_view text, std::size_t at) {
       case u'u': {
         int code = 0;
         std::size_t digits = 0;
-        while (digits < 4 && at + 1 + digits < text.size() && HexValue(text[at + 1 + digits]) >= 0) {
-          code = code * 16 + HexValue(text[at + 1 + digits]);
+        while (digits < 4 && at + 1 + digits < text.size() && HexDigitValue(text[at + 1 + digits]) >= 0) {
+          code = code * 16 + HexDigitValue(text[at + 1 + digits]);
           ++digits;
         }
         if (digits == 4) {

@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "platform/files/FileIo.h"
+#include "platform/text/Ascii.h"
+#include "synthesis/RandomName.h"
 
 namespace quillora {
 
 namespace {
 
-constexpr std::size_t kLetterCount = 30;
 constexpr std::u16string_view kExtension = u".mp3";
-
-bool IsAsciiLetter(char16_t unit) { return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z'); }
 
 bool HasTempAudioName(const std::filesystem::path& file) {
   try {
@@ -27,9 +26,9 @@ bool HasTempAudioName(const std::filesystem::path& file) {
 }  // namespace
 
 bool IsTempAudioName(std::u16string_view fileName) {
-  return fileName.size() == kLetterCount + kExtension.size() &&
-         std::all_of(fileName.begin(), fileName.begin() + kLetterCount, IsAsciiLetter) &&
-         fileName.substr(kLetterCount) == kExtension;
+  return fileName.size() == kRandomNameLength + kExtension.size() &&
+         std::all_of(fileName.begin(), fileName.begin() + kRandomNameLength, IsAsciiLetter<char16_t>) &&
+         fileName.substr(kRandomNameLength) == kExtension;
 }
 
 std::filesystem::path TempAudioPath(const std::filesystem::path& folder, std::u16string_view name) {

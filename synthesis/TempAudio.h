@@ -6,7 +6,7 @@
 
 namespace quillora {
 
-// Exactly 30 ASCII letters followed by ".mp3" in lower case.
+// Exactly kRandomNameLength ASCII letters followed by ".mp3" in lower case.
 bool IsTempAudioName(std::u16string_view fileName);
 
 // folder / (name + ".mp3").

@@ -3,23 +3,19 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/text/Ascii.h"
+#include "platform/text/Hex.h"
+
 namespace quillora {
 
 namespace {
-
-int HexDigit(char16_t unit) {
-  if (unit >= u'0' && unit <= u'9') return unit - u'0';
-  if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
-  if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
-  return -1;
-}
 
 // Up to 16 significant digits, any number of leading zeros.
 std::optional<std::uint64_t> HexPattern(std::u16string_view digits) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t pattern = 0;
   for (char16_t unit : digits) {
-    const int digit = HexDigit(unit);
+    const int digit = HexDigitValue(unit);
     if (digit < 0 || (pattern >> 60) != 0) return std::nullopt;
     pattern = pattern << 4 | static_cast<std::uint64_t>(digit);
   }
@@ -31,7 +27,7 @@ std::optional<std::uint64_t> DecimalMagnitude(std::u16string_view digits, std::u
   if (digits.empty()) return std::nullopt;
   std::uint64_t magnitude = 0;
   for (char16_t unit : digits) {
-    if (unit < u'0' || unit > u'9') return std::nullopt;
+    if (!IsAsciiDigit(unit)) return std::nullopt;
     const auto digit = static_cast<std::uint64_t>(unit - u'0');
     if (magnitude > (limit - digit) / 10) return std::nullopt;
     magnitude = magnitude * 10 + digit;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/text/Hex.h"
+
 namespace quillora {
 
 namespace {
@@ -9,10 +11,8 @@ namespace {
 constexpr std::size_t kLineLimit = 70;
 
 void AppendEscaped(std::string& out, unsigned char byte) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   out += '=';
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0x0F];
+  AppendUpperHex(out, byte);
 }
 
 }  // namespace

@@ -4,23 +4,18 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/text/Ascii.h"
+
 namespace quillora {
 
 namespace {
 
 constexpr char16_t kMask = u'*';
 
-bool IsNameUnit(char16_t unit) {
-  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
-         unit == u'_' || unit == u'-';
-}
-
-char16_t AsciiLower(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit; }
+bool IsNameUnit(char16_t unit) { return IsAsciiAlphanumeric(unit) || unit == u'_' || unit == u'-'; }
 
 bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix) {
-  return text.size() >= suffix.size() &&
-         std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                    [](char16_t a, char16_t b) { return a == AsciiLower(b); });
+  return text.size() >= suffix.size() && EqualsIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 bool IsSecretName(std::u16string_view name) {

@@ -8,6 +8,7 @@
 #include "platform/codepage/TextDecoding.h"
 #include "platform/error/PlatformError.h"
 #include "platform/files/FileIo.h"
+#include "platform/text/Ascii.h"
 #include "token/Int64Conversion.h"
 #include "token/SecondsNow.h"
 
@@ -31,20 +32,11 @@ std::u16string DecodeCacheFile(std::string_view bytes) {
   return *std::move(text);
 }
 
-bool SameNameIgnoringCase(std::u16string_view name, std::u16string_view wanted) {
-  const auto lower = [](char16_t unit) -> char16_t { return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit; };
-  if (name.size() != wanted.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (lower(name[i]) != lower(wanted[i])) return false;
-  }
-  return true;
-}
-
 // The value after the first "=" of the first line so named; empty when none is.
 std::u16string_view ValueOf(const std::vector<std::u16string_view>& lines, std::u16string_view name) {
   for (std::u16string_view line : lines) {
     const std::size_t equals = line.find(u'=');
-    if (equals != std::u16string_view::npos && SameNameIgnoringCase(line.substr(0, equals), name)) {
+    if (equals != std::u16string_view::npos && EqualsIgnoringAsciiCase(line.substr(0, equals), name)) {
       return line.substr(equals + 1);
     }
   }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/codepage/TextDecoding.h"
+#include "platform/text/Ascii.h"
 
 namespace quillora {
 
@@ -14,18 +15,6 @@ std::u16string_view Trim(std::u16string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char16_t FoldAsciiCase(char16_t unit) {
-  return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
-}
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return false;
-  }
-  return true;
 }
 
 std::u16string_view Unquoted(std::u16string_view value) {
@@ -71,13 +60,13 @@ Location Locate(std::u16string_view text, std::u16string_view section, std::u16s
       if (found.header) break;
       const std::size_t close = content.find(u']');
       const std::u16string_view name = content.substr(1, close == std::u16string_view::npos ? close : close - 1);
-      if (SameName(Trim(name), section)) found.header = LineAt(text, lineText);
+      if (EqualsIgnoringAsciiCase(Trim(name), section)) found.header = LineAt(text, lineText);
       continue;
     }
     if (!found.header) continue;
     const std::size_t equals = content.find(u'=');
     const std::u16string_view name = Trim(content.substr(0, equals));
-    if (SameName(name, key)) {
+    if (EqualsIgnoringAsciiCase(name, key)) {
       found.keyLine = LineAt(text, lineText);
       found.keyName = name;
       if (equals != std::u16string_view::npos) found.value = Trim(content.substr(equals + 1));

@@ -9,6 +9,7 @@
 #include "platform/codepage/Utf.h"
 #include "platform/error/PlatformError.h"
 #include "platform/protect/KeyFile.h"
+#include "platform/text/Ascii.h"
 
 namespace quillora {
 
@@ -71,8 +72,7 @@ std::u16string ToBase64(std::string_view bytes) {
 }
 
 bool IsBase64Digit(char16_t unit) {
-  return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
-         unit == u'+' || unit == u'/';
+  return IsAsciiAlphanumeric(unit) || unit == u'+' || unit == u'/';
 }
 
 // Strict: whole groups of four, padding only at the end. EVP_DecodeBlock on its

@@ -22,6 +22,8 @@
 #include "platform/files/FileIo.h"
 #include "platform/protect/UserTextProtector.h"
 #include "settings/Credentials.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedClock.h"
 #include "token/TokenCache.h"
 
 namespace quillora {
@@ -31,18 +33,9 @@ namespace fs = std::filesystem;
 
 constexpr int kKills = 200;
 
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(LocalDateTime moment) : moment_(moment) {}
-  LocalDateTime Now() const override { return moment_; }
-
- private:
-  LocalDateTime moment_;
-};
-
 // Two saves that differ in every line and in length, so that a mix or a cut
 // of them shows.
-const std::array<FixedClock, 2> kClocks{FixedClock({2018, 2, 7, 12, 0, 0}), FixedClock({2031, 11, 30, 23, 59, 59})};
+const std::array<ScriptedClock, 2> kClocks{ScriptedClock({2018, 2, 7, 12, 0, 0}), ScriptedClock({2031, 11, 30, 23, 59, 59})};
 const std::array<std::u16string, 2> kTokens{u"24.short-token", std::u16string(300, u'x') + u"令牌"};
 const std::array<Credentials, 2> kCredentials{Credentials{u"1000001", u"first secret"},
                                               Credentials{u"应用-2", std::u16string(200, u's')}};
@@ -62,14 +55,14 @@ std::optional<std::vector<std::u16string>> CrLfLines(const fs::path& file) {
   return lines;
 }
 
-class CrashSafetyTest : public testing::Test {
+class CrashSafetyTest : public ScratchFolderTest {
  protected:
   void SetUp() override {
-    fs::remove_all(root_);
+    ScratchFolderTest::SetUp();
+    program_ = folder_ / "program";
     fs::create_directories(program_);
-    protector_.Protect(u"key made before any child runs");
+    Protector().Protect(u"key made before any child runs");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Forks a child that calls save(1), save(0), save(1)... until it is killed
   // after a random delay of up to twice what a save takes here, then calls
@@ -117,9 +110,9 @@ class CrashSafetyTest : public testing::Test {
     return leftovers;
   }
 
-  const fs::path root_ = fs::temp_directory_path() / ("quillora-crash-" + std::to_string(::getpid()));
-  const fs::path program_ = root_ / "program";
-  const UserTextProtector protector_{root_ / "home" / "key"};
+  UserTextProtector Protector() const { return UserTextProtector(folder_ / "home" / "key"); }
+
+  fs::path program_;
 };
 
 TEST_F(CrashSafetyTest, SetDatHoldsOneWholeSave) {
@@ -134,9 +127,9 @@ TEST_F(CrashSafetyTest, SetDatHoldsOneWholeSave) {
     if (!lines || lines->size() != 2 || !(*lines)[0].starts_with(u"token=") || !(*lines)[1].starts_with(u"time=")) {
       return std::nullopt;
     }
-    return Saved{protector_.Unprotect(std::u16string_view((*lines)[0]).substr(6)), (*lines)[1].substr(5)};
+    return Saved{Protector().Unprotect(std::u16string_view((*lines)[0]).substr(6)), (*lines)[1].substr(5)};
   };
-  const auto save = [&](int which) { SaveTokenCache(program_, kTokens[which], kClocks[which], protector_); };
+  const auto save = [&](int which) { SaveTokenCache(program_, kTokens[which], kClocks[which], Protector()); };
 
   std::array<std::optional<Saved>, 2> whole;
   for (int which : {0, 1}) {
@@ -154,7 +147,7 @@ TEST_F(CrashSafetyTest, SetDatHoldsOneWholeSave) {
   RecordProperty("leftover_temporaries", static_cast<int>(leftovers.size()));
   // Temporaries left by the kills change nothing the next run reads.
   save(1);
-  EXPECT_EQ(LoadTokenCache(program_, kClocks[1], protector_), kTokens[1]);
+  EXPECT_EQ(LoadTokenCache(program_, kClocks[1], Protector()), kTokens[1]);
 }
 
 // SaveCredentials replaces the file once per key, AppID first: a kill between
@@ -166,9 +159,9 @@ TEST_F(CrashSafetyTest, ConfigIniHoldsWholeKeys) {
         !(*lines)[2].starts_with(u"SecretKey=")) {
       return std::nullopt;
     }
-    return Credentials{(*lines)[1].substr(6), protector_.Unprotect(std::u16string_view((*lines)[2]).substr(10))};
+    return Credentials{(*lines)[1].substr(6), Protector().Unprotect(std::u16string_view((*lines)[2]).substr(10))};
   };
-  const auto save = [&](int which) { SaveCredentials(program_, kCredentials[which], protector_); };
+  const auto save = [&](int which) { SaveCredentials(program_, kCredentials[which], Protector()); };
 
   int mixed = 0;
   save(0);
@@ -188,7 +181,7 @@ TEST_F(CrashSafetyTest, ConfigIniHoldsWholeKeys) {
   const std::vector<std::string> leftovers = Leftovers("Config.ini");
   RecordProperty("leftover_temporaries", static_cast<int>(leftovers.size()));
   save(1);
-  const std::optional<Credentials> loaded = LoadCredentials(program_, protector_);
+  const std::optional<Credentials> loaded = LoadCredentials(program_, Protector());
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->appId, kCredentials[1].appId);
   EXPECT_EQ(loaded->secretKey, kCredentials[1].secretKey);

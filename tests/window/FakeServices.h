@@ -1,5 +1,5 @@
 // Services for window tests: a private program folder, boxes and dialogs that
-// record what they would have shown and answer from a script, a fixed clock, a
+// record what they would have shown and answer from a script, a stopped clock, a
 // recording player and, where a test wants them, loopback fakes of the two
 // endpoints.
 #pragma once
@@ -10,10 +10,14 @@
 #include <QUrl>
 #include <optional>
 
+<<<<<<< HEAD
 #include "platform/clock/Clock.h"
 #include "platform/http/HttpClient.h"
+=======
+>>>>>>> h1
 #include "platform/protect/UserTextProtector.h"
 #include "synthesis/AudioPlayer.h"
+#include "tests/support/ScriptedClock.h"
 #include "ui/Prompts.h"
 #include "ui/Services.h"
 
@@ -41,12 +45,6 @@ class RecordingPrompts final : public Prompts {
     if (answer.isEmpty()) return std::nullopt;
     return answer;
   }
-};
-
-class FixedClock final : public Clock {
- public:
-  LocalDateTime Now() const override { return now; }
-  LocalDateTime now{2018, 2, 7, 12, 0, 0, 0};
 };
 
 // Records what the window asks of its player; an open of a missing file fails
@@ -92,7 +90,7 @@ struct FakeWorld {
   QTemporaryDir folder;
   QTemporaryDir keys;
   std::shared_ptr<RecordingPrompts> prompts;
-  FixedClock clock;
+  ScriptedClock clock;
   http::Endpoint endpointOfSynthesis{"localhost", 9};
   http::Endpoint endpointOfOAuth{"localhost", 9};
   http::TlsSettings tls;

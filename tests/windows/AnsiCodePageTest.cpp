@@ -7,7 +7,7 @@
 #include "platform/codepage/TextDecoding.h"
 #include "platform/files/FileIo.h"
 #include "platform/profile/ProfileFile.h"
-#include "tests/windows/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace quillora {
 namespace {
@@ -33,7 +33,7 @@ TEST(AnsiCodePage, TellsWhatItCannotHold) {
   EXPECT_EQ(AnsiCanHold(u"参数ก"), GetACP() == CP_UTF8);
 }
 
-using NewProfileFile = TempFolderTest;
+using NewProfileFile = ScratchFolderTest;
 
 // A new Config.ini: ANSI when the code page holds it, else UTF-16 LE with its
 // mark, so the section name survives.

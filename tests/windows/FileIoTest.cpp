@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/error/PlatformError.h"
-#include "tests/windows/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace quillora {
 namespace {
 
-using FileIoWindows = TempFolderTest;
+using FileIoWindows = ScratchFolderTest;
 
 TEST_F(FileIoWindows, AFileHeldOpenForWritingCannotBeRead) {
   const auto file = folder_ / "set.dat";

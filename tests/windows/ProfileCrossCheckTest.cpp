@@ -11,7 +11,7 @@
 #include "platform/codepage/TextDecoding.h"
 #include "platform/files/FileIo.h"
 #include "platform/profile/ProfileFile.h"
-#include "tests/windows/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace quillora {
 namespace {
@@ -43,7 +43,7 @@ const ProfileCase kCases[] = {
     {"NoFile", std::nullopt, false, u"params", u"AppID"},
 };
 
-class ProfileCrossCheck : public TempFolderTest, public testing::WithParamInterface<ProfileCase> {
+class ProfileCrossCheck : public ScratchFolderTest, public testing::WithParamInterface<ProfileCase> {
  protected:
   // A file of the case's content; each side gets its own, as the system keeps
   // what it has read in a cache keyed by the path.

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/FileIo.h"
-#include "tests/windows/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace quillora {
 namespace {
 
-using DeleteTempAudioWindows = TempFolderTest;
+using DeleteTempAudioWindows = ScratchFolderTest;
 
 // The attributes of a file with a temporary name, and whether the cleanup
 // removes it: hidden and system ones go, read-only ones stay.

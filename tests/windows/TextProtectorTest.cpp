@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "tests/windows/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace quillora {
 namespace {
 
-class DpapiProtector : public TempFolderTest {
+class DpapiProtector : public ScratchFolderTest {
  protected:
   UserTextProtector Protector(const char* scope = "user") const { return UserTextProtector(folder_ / scope / "protect.key"); }
 };

@@ -9,11 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+
+#include "platform/text/Ascii.h"
 
 namespace quillora::wire {
 namespace {
@@ -63,9 +63,7 @@ std::optional<std::size_t> RequestLength(std::string_view received) {
     const std::size_t next = received.find("\r\n", line);
     const std::string_view header = received.substr(line, next - line);
     constexpr std::string_view kName = "content-length:";
-    if (header.size() > kName.size() &&
-        std::equal(kName.begin(), kName.end(), header.begin(),
-                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+    if (header.size() > kName.size() && EqualsIgnoringAsciiCase(header.substr(0, kName.size()), kName))
       body = std::stoul(std::string(header.substr(kName.size())));
     line = next + 2;
   }

@@ -7,6 +7,7 @@
 
 #include "platform/files/FileIo.h"
 #include "synthesis/TempAudio.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace quillora {
 namespace {
@@ -19,16 +20,8 @@ http::Reply Audio(std::string body, std::string contentType = "audio/mp3") {
 
 // A synthesis against a scripted reply, recording what the operation asked of
 // the world and in which order.
-class SpeechSynthesisRun : public testing::Test {
+class SpeechSynthesisRun : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("quillora-synthesis-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   SynthesisResult Run(http::Outcome reply, const fs::path& folder) {
     const SynthesisContext context{
         {{"tsn.example.test", 8443}, {}, {}},
@@ -50,7 +43,6 @@ class SpeechSynthesisRun : public testing::Test {
     return SynthesizeSpeech({u"tok", u"你好\r\nABC", {u"5", u"0", u"5", u"5"}}, context);
   }
 
-  fs::path folder_;
   std::vector<std::string> events_;
   std::string sent_;
   std::u16string name_;

@@ -1,20 +1,16 @@
 #include "synthesis/TempAudio.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "platform/codepage/Utf.h"
-#include "platform/files/FileIo.h"
+#include "tests/unit/synthesis/TempAudioFolder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::u16string kLetters30 = u"AbCdEfGhIjKlMnOpQrStUvWxYzAbCd";
 
 struct NameCase {
   const char* what;
@@ -46,29 +42,11 @@ TEST(TempAudioPath, AppendsTheExtension) {
   EXPECT_EQ(TempAudioPath("/opt/q", kLetters30), fs::path("/opt/q/AbCdEfGhIjKlMnOpQrStUvWxYzAbCd.mp3"));
 }
 
-class DeleteTempAudioTest : public testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("quillora-temp-audio-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  void Touch(const fs::path& file) const { WriteWholeFile(file, "ID3"); }
-
-  fs::path folder_;
-};
-
 TEST_F(DeleteTempAudioTest, DeletesExactlyTheTemporaryFiles) {
   const std::u16string deleted[] = {kLetters30 + u".mp3", std::u16string(30, u'q') + u".mp3"};
   const std::u16string kept[] = {kLetters30.substr(1) + u".mp3",
                                  kLetters30 + u"x.mp3",
                                  kLetters30.substr(0, 10) + u"7" + kLetters30.substr(11) + u".mp3",
-                                 kLetters30 + u".MP3",
                                  u"song.mp3",
                                  u"." + kLetters30.substr(1) + u".mp3",
                                  kLetters30};
@@ -84,18 +62,15 @@ TEST_F(DeleteTempAudioTest, LeavesFoldersAndWhatTheyHold) {
   fs::create_directory(tempNamedFolder);
   const fs::path inner = TempAudioPath(tempNamedFolder, kLetters30);
   Touch(inner);
-  const fs::path linkToFolder = TempAudioPath(folder_, std::u16string(30, u'L'));
-  fs::create_directory_symlink(tempNamedFolder, linkToFolder);
   DeleteTempAudio(folder_);
   EXPECT_TRUE(fs::is_directory(tempNamedFolder));
   EXPECT_TRUE(fs::exists(inner));
-  EXPECT_TRUE(fs::is_symlink(linkToFolder));
 }
 
 TEST_F(DeleteTempAudioTest, LeavesAReadOnlyFile) {
   const fs::path readOnly = TempAudioPath(folder_, kLetters30);
   Touch(readOnly);
-  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  MakeReadOnly(readOnly);
   DeleteTempAudio(folder_);
   EXPECT_TRUE(fs::exists(readOnly));
 }

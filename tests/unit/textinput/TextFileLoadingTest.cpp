@@ -9,20 +9,15 @@
 #include "platform/codepage/TextDecoding.h"
 #include "platform/error/PlatformError.h"
 #include "platform/files/FileIo.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TextFolder : public testing::Test {
+class TextFolder : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("quillora-textinput-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   fs::path Write(const std::string& bytes) {
     const fs::path path = folder_ / "text.txt";
     WriteWholeFile(path, bytes);
@@ -38,8 +33,6 @@ class TextFolder : public testing::Test {
     ADD_FAILURE() << "no error for " << path;
     return {};
   }
-
-  fs::path folder_;
 };
 
 struct FileCase {

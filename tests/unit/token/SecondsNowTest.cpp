@@ -4,23 +4,10 @@
 
 #include <vector>
 
+#include "tests/support/ScriptedClock.h"
+
 namespace quillora {
 namespace {
-
-// Hands out the scripted readings in order and counts how many were taken.
-class ScriptedClock final : public Clock {
- public:
-  explicit ScriptedClock(std::vector<LocalDateTime> readings) : readings_(std::move(readings)) {}
-  LocalDateTime Now() const override {
-    EXPECT_LT(taken_, readings_.size()) << "clock read too often";
-    return readings_.at(taken_++);
-  }
-  std::size_t taken() const { return taken_; }
-
- private:
-  std::vector<LocalDateTime> readings_;
-  mutable std::size_t taken_ = 0;
-};
 
 struct SecondsCase {
   const char* what;
@@ -32,9 +19,9 @@ struct SecondsCase {
 class SecondsNowCases : public testing::TestWithParam<SecondsCase> {};
 
 TEST_P(SecondsNowCases, TakesTheTimeOfDayFirstAndTheDaySecond) {
-  const ScriptedClock clock({GetParam().first, GetParam().second});
+  const ScriptedClock clock(std::vector<LocalDateTime>{GetParam().first, GetParam().second});
   EXPECT_EQ(SecondsNow(clock), GetParam().seconds);
-  EXPECT_EQ(clock.taken(), 2u);
+  EXPECT_EQ(clock.readings(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,16 +1,13 @@
 #include "token/TokenCache.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "platform/codepage/TextDecoding.h"
 #include "platform/error/PlatformError.h"
 #include "platform/protect/UserTextProtector.h"
+#include "tests/unit/token/TokenCacheFolder.h"
 
 namespace quillora {
 namespace {
@@ -18,64 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-// One moment for every reading; counts the readings.
-class StoppedClock final : public Clock {
- public:
-  LocalDateTime Now() const override {
-    ++readings;
-    return moment;
-  }
-  LocalDateTime moment;
-  mutable int readings = 0;
-};
-
-constexpr LocalDateTime kStored{2018, 2, 7, 12, 0, 0};
-constexpr LocalDateTime kLastValidSecond{2018, 3, 7, 11, 59, 59};
-constexpr LocalDateTime kExpiry{2018, 3, 7, 12, 0, 0};
-// SecondsNow at kExpiry, 28 days after kStored.
-const std::string kExpiryTime = "3729585600";
-
 std::string Utf16Be(std::u16string_view text) {
   std::string bytes = EncodeUtf16Le(text);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
   return bytes;
 }
-
-fs::path TestFolder() {
-  std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::replace(name.begin(), name.end(), '/', '-');  // parameterised names hold a slash
-  return fs::temp_directory_path() / ("quillora-cache-" + std::to_string(::getpid()) + "-" + name);
-}
-
-class TokenCacheTest : public testing::Test {
- protected:
-  void SetUp() override {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "program");
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path ProgramFolder() const { return folder_ / "program"; }
-  fs::path SetDat() const { return ProgramFolder() / "set.dat"; }
-  void WriteSetDat(const std::string& bytes) const { std::ofstream(SetDat(), std::ios::binary) << bytes; }
-  std::string ReadSetDat() const {
-    std::ifstream in(SetDat(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::optional<std::u16string> LoadAt(LocalDateTime moment) {
-    clock_.moment = moment;
-    return LoadTokenCache(ProgramFolder(), clock_, protector_);
-  }
-  void SaveAt(LocalDateTime moment, std::u16string_view token) {
-    clock_.moment = moment;
-    SaveTokenCache(ProgramFolder(), token, clock_, protector_);
-  }
-
-  const fs::path folder_ = TestFolder();
-  const UserTextProtector protector_{folder_ / "keys" / "protect.key"};
-  StoppedClock clock_;
-};
 
 struct LoadCase {
   const char* what;
@@ -90,8 +34,6 @@ TEST_P(LoadCases, RestoresAValidTokenOnly) {
   WriteSetDat(GetParam().file);
   EXPECT_EQ(LoadAt(GetParam().moment), GetParam().token);
 }
-
-const std::string kTime = "time=" + kExpiryTime + "\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadCases,
@@ -114,7 +56,6 @@ INSTANTIATE_TEST_SUITE_P(
                  kLastValidSecond, u"语音"},
         LoadCase{"utf16BigEndian", "\xFE\xFF" + Utf16Be(u"token=语音\r\ntime=3729585600\r\n"), kLastValidSecond,
                  u"语音"},
-        LoadCase{"ansiThatIsNotUtf8", "token=\xD3\xEF\xD2\xF4\r\n" + kTime, kLastValidSecond, u"语音"},
         LoadCase{"loneCarriageReturns", "token=abc\rtime=" + kExpiryTime + "\r", kLastValidSecond, u"abc"},
         LoadCase{"loneLineFeedsNoFinalBreak", "token=abc\ntime=" + kExpiryTime, kLastValidSecond, u"abc"},
         LoadCase{"nulEndsTheText", kTime + "\0token=abc\r\n"s, kLastValidSecond, u""}),
@@ -136,7 +77,7 @@ TEST_P(LoadFailures, ThrowTheConversionErrorBeforeReadingTheClock) {
   } catch (const PlatformError& error) {
     EXPECT_EQ(error.message(), GetParam().message);
   }
-  EXPECT_EQ(clock_.readings, 0);
+  EXPECT_EQ(clock_.readings(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,12 +104,13 @@ TEST_F(TokenCacheTest, SavedTokenIsProtectedAndExpiresAfter28Days) {
   SaveAt(kStored, u"24.6c5e1ff107f0e8bc.2592000");
   const std::string bytes = ReadSetDat();
   EXPECT_EQ(bytes.find("24.6c5e1ff107f0e8bc"), std::string::npos);
-  ASSERT_TRUE(bytes.starts_with("token=QPROT1:"));
+  ASSERT_TRUE(bytes.starts_with("token="));
   ASSERT_TRUE(bytes.ends_with("\r\n" + kTime));
-  const std::string protectedForm = bytes.substr(6, bytes.size() - 6 - 2 - kTime.size());
-  EXPECT_TRUE(std::all_of(protectedForm.begin(), protectedForm.end(), [](char c) { return c > ' ' && c < 0x7F; }));
-  EXPECT_EQ(protector_.Unprotect(std::u16string(protectedForm.begin(), protectedForm.end())),
-            u"24.6c5e1ff107f0e8bc.2592000");
+  const std::string stored = bytes.substr(6, bytes.size() - 6 - 2 - kTime.size());
+  EXPECT_TRUE(std::all_of(stored.begin(), stored.end(), [](char c) { return c > ' ' && c < 0x7F; }));
+  const std::u16string protectedForm(stored.begin(), stored.end());
+  EXPECT_TRUE(UserTextProtector::IsProtected(protectedForm));
+  EXPECT_EQ(Protector().Unprotect(protectedForm), u"24.6c5e1ff107f0e8bc.2592000");
 
   EXPECT_EQ(LoadAt(kLastValidSecond), u"24.6c5e1ff107f0e8bc.2592000");
   EXPECT_EQ(LoadAt(kExpiry), std::nullopt);
@@ -192,30 +134,6 @@ TEST_F(TokenCacheTest, TokenThatCannotBeUnprotectedReadsAsEmpty) {
   const std::u16string foreign = UserTextProtector(folder_ / "other" / "protect.key").Protect(u"secret");
   WriteSetDat("token=" + std::string(foreign.begin(), foreign.end()) + "\r\n" + kTime);
   EXPECT_EQ(LoadAt(kLastValidSecond), u"");
-}
-
-TEST_F(TokenCacheTest, SaveIntoAMissingFolderNamesThePath) {
-  const fs::path missing = folder_ / "missing";
-  clock_.moment = kStored;
-  try {
-    SaveTokenCache(missing, u"abc", clock_, protector_);
-    FAIL() << "no error";
-  } catch (const PlatformError& error) {
-    EXPECT_EQ(error.message(),
-              u"Cannot create file \"" + (missing / "set.dat").u16string() + u"\". No such file or directory");
-  }
-}
-
-TEST_F(TokenCacheTest, SaveOverAReadOnlyFileFailsAndKeepsIt) {
-  WriteSetDat("token=old\r\n" + kTime);
-  ::chmod(SetDat().c_str(), 0444);
-  try {
-    SaveAt(kStored, u"new");
-    FAIL() << "no error";
-  } catch (const PlatformError& error) {
-    EXPECT_EQ(error.message(), u"Cannot create file \"" + SetDat().u16string() + u"\". Permission denied");
-  }
-  EXPECT_EQ(ReadSetDat(), "token=old\r\n" + kTime);
 }
 
 }  // namespace

@@ -5,19 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/ScriptedClock.h"
 #include "token/TokenRequestBody.h"
 
 namespace quillora {
 namespace {
-
-class ClockAt final : public Clock {
- public:
-  explicit ClockAt(LocalDateTime now) : now_(now) {}
-  LocalDateTime Now() const override { return now_; }
-
- private:
-  LocalDateTime now_;
-};
 
 struct TokenReplyCase {
   const char* name;
@@ -43,7 +35,7 @@ TEST_P(TokenRequestRun, CutsTheTokenAndMasksTheLog) {
         bound = maxBody;
         return GetParam().reply;
       },
-      u"id ", u"secret", ClockAt({2018, 2, 7, 12, 0, 0, 0}));
+      u"id ", u"secret", ScriptedClock({2018, 2, 7, 12, 0, 0, 0}));
 
   EXPECT_EQ(sent, BuildTokenRequest("aip.example.test", "--------020718120000000", u"id ", u"secret"));
   EXPECT_EQ(bound, kTokenReplyLimit);

@@ -22,14 +22,12 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DecodeText_,
     testing::Values(
         BytesCase{"Utf8WithMark", "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
-        BytesCase{"Utf8WithoutMarkIsValidUtf8", "\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
-        BytesCase{"Gb18030Bytes", "\xC4\xE3\xBA\xC3", u"你好"},
         BytesCase{"Utf16Le", std::string("\xFF\xFE\x60\x4F\x7D\x59", 6), u"你好"},
         BytesCase{"Utf16Be", std::string("\xFE\xFF\x4F\x60\x59\x7D", 6), u"你好"},
         BytesCase{"InvalidUtf8AfterTheMarkFails", "\xEF\xBB\xBF\x41\xFF\x42", std::nullopt},
         BytesCase{"MarkAlone", "\xEF\xBB\xBF", u""},
+        // Without a mark the ANSI code page reads the bytes; ASCII reads alike in every one.
         BytesCase{"Empty", "", u""},
-        BytesCase{"LoneInvalidByteWithoutMark", "A\x80", u"A\uFFFD"},
         BytesCase{"EmbeddedNulKept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,21 +4,14 @@
 #include <sys/stat.h>
 
 #include "platform/error/PlatformError.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileIo : public testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("quillora-files-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
-};
+using FileIo = ScratchFolderTest;
 
 TEST_F(FileIo, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
   const fs::path file = folder_ / "set.dat";

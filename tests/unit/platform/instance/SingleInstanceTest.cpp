@@ -4,19 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/ScratchFolder.h"
+
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SingleInstance : public testing::Test {
+class SingleInstance : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("quillora-instance-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // The claim as another process sees it.
   InstanceClaim ClaimInChild() {
     const pid_t child = ::fork();
@@ -25,8 +21,6 @@ class SingleInstance : public testing::Test {
     ::waitpid(child, &status, 0);
     return static_cast<InstanceClaim>(WEXITSTATUS(status));
   }
-
-  fs::path folder_;
 };
 
 TEST_F(SingleInstance, SecondClaimSeesTheFirst) {

@@ -1,8 +1,6 @@
 #include "platform/profile/ProfileFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -10,31 +8,12 @@
 #include "platform/codepage/Utf.h"
 #include "platform/error/PlatformError.h"
 #include "platform/files/FileIo.h"
+#include "tests/unit/platform/profile/ProfileFolder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-
-class ProfileFileBase {
- protected:
-  ProfileFileBase() : folder_(fs::temp_directory_path() / ("quillora-profile-" + std::to_string(::getpid()))) {
-    fs::create_directories(folder_);
-    file_ = folder_ / "Config.ini";
-  }
-  ~ProfileFileBase() { fs::remove_all(folder_); }
-  fs::path folder_;
-  fs::path file_;
-};
-
-class ProfileFile : public ProfileFileBase, public testing::Test {};
-
-TEST_F(ProfileFile, CreatedFileIsAnsiTextWithoutMark) {
-  WriteProfileString(file_, u"参数", u"AppID", u"");
-  WriteProfileString(file_, u"参数", u"SecretKey", u"s");
-  EXPECT_EQ(ReadWholeFile(file_), EncodeAnsi(u"[参数]\r\nAppID=\r\nSecretKey=s\r\n"));
-  EXPECT_EQ(ReadProfileString(file_, u"参数", u"SecretKey"), u"s");
-}
 
 TEST_F(ProfileFile, Utf16LeFileStaysUtf16Le) {
   WriteWholeFile(file_, "\xFF\xFE" + EncodeUtf16Le(u"; 说明\r\n[参数]\r\nAppID=1\r\n"));
@@ -50,11 +29,6 @@ TEST_F(ProfileFile, Utf8MarkIsSkippedOnReadingAndKeptOnWriting) {
   EXPECT_EQ(ReadWholeFile(file_), "\xEF\xBB\xBF" + ToUtf8(u"[参数]\r\nAppID=2\r\n"));
 }
 
-TEST_F(ProfileFile, AnsiFileFromChineseWindowsIsRead) {
-  WriteWholeFile(file_, "[\xB2\xCE\xCA\xFD]\r\nAppID=\xD6\xD0\r\n");  // GB18030 "[参数]" "AppID=中"
-  EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"中");
-}
-
 TEST_F(ProfileFile, MissingOrUnreadableFileReadsEmpty) {
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"");
   fs::create_directory(file_);
@@ -68,7 +42,7 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
-class ProfileWriteFailure : public ProfileFileBase, public testing::TestWithParam<FailureCase> {};
+class ProfileWriteFailure : public ProfileFile, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ProfileWriteFailure, NamesTheFileAndLeavesItAsItWas) {
   const fs::path target = GetParam().prepare(folder_);
@@ -91,7 +65,7 @@ const FailureCase kFailureCases[] = {
      [](const fs::path& folder) {
        const fs::path file = folder / "Config.ini";
        WriteWholeFile(file, "[参数]\r\nAppID=0\r\n");
-       ::chmod(file.c_str(), 0444);
+       MakeReadOnly(file);
        return file;
      }},
     {"MissingFolder", [](const fs::path& folder) { return folder / "missing" / "Config.ini"; }},

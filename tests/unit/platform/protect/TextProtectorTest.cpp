@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
 
 #include "platform/error/PlatformError.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace quillora {
 namespace {
@@ -30,20 +29,9 @@ mode_t ModeOf(const fs::path& path) {
   return status.st_mode & 07777;
 }
 
-class ProtectorTest : public testing::Test {
+class ProtectorTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');  // parameterised names hold a slash
-    folder_ = fs::temp_directory_path() / ("quillora-protect-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   fs::path KeyFile(const std::string& folder = "keys") const { return folder_ / folder / "protect.key"; }
-
-  fs::path folder_;
 };
 
 class RoundTrip : public ProtectorTest, public testing::WithParamInterface<std::u16string> {};
