@@ -10,11 +10,7 @@
 #include <QUrl>
 #include <optional>
 
-<<<<<<< HEAD
-#include "platform/clock/Clock.h"
 #include "platform/http/HttpClient.h"
-=======
->>>>>>> h1
 #include "platform/protect/UserTextProtector.h"
 #include "synthesis/AudioPlayer.h"
 #include "tests/support/ScriptedClock.h"
