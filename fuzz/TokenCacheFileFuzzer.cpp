@@ -1,4 +1,4 @@
-// Any bytes as set.dat: LoadTokenCache returns, or throws PlatformError, and
+// Any bytes as set.dat: LoadTokenCache returns, or throws UserFacingError, and
 // nothing else; it never makes a key file.
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/protect/UserTextProtector.h"
 #include "tests/support/ScriptedClock.h"
 #include "token/TokenCache.h"
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const UserTextProtector protector(folder / "absent" / "key");
   try {
     LoadTokenCache(folder, ScriptedClock(), protector);
-  } catch (const PlatformError&) {
+  } catch (const UserFacingError&) {
     // A file that cannot be decoded, or a "time" that is no integer.
   }
   Require(!fs::exists(folder / "absent"), "loading creates no key file");

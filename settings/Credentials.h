@@ -26,7 +26,7 @@ std::optional<Credentials> LoadCredentials(const std::filesystem::path& programF
                                            const TextProtector& protector);
 
 // Writes "AppID", then "SecretKey" in protected form, both every time, creating
-// the file when missing. Throws PlatformError "Unable to write to <path>" at the
+// the file when missing. Throws UserFacingError "Unable to write to <path>" at the
 // first key that fails, so a failure on "AppID" leaves "SecretKey" unwritten.
 void SaveCredentials(const std::filesystem::path& programFolder, const Credentials& credentials,
                      const TextProtector& protector);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/codepage/TextDecoding.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Ascii.h"
 #include "token/Int64Conversion.h"
@@ -28,7 +28,7 @@ std::u16string DecimalText(std::int64_t value) {
 std::u16string DecodeCacheFile(std::string_view bytes) {
   if (DetectByteOrderMark(bytes).encoding == TextEncoding::Ansi) return DecodeAnsi(bytes);
   std::optional<std::u16string> text = DecodeText(bytes);
-  if (!text) throw PlatformError(kNoMappingMessage);
+  if (!text) throw UserFacingError(kNoMappingMessage);
   return *std::move(text);
 }
 
@@ -56,7 +56,7 @@ void SaveTokenCache(const std::filesystem::path& programFolder, std::u16string_v
   try {
     ReplaceFileAtomically(file, EncodeAnsi(text));
   } catch (const std::system_error& error) {
-    throw PlatformError(CannotCreateFileText(file, error.code()));
+    throw UserFacingError(CannotCreateFileText(file, error.code()));
   }
 }
 
@@ -69,7 +69,7 @@ std::optional<std::u16string> LoadTokenCache(const std::filesystem::path& progra
 
   const std::u16string_view timeValue = ValueOf(lines, u"time");
   const std::optional<std::int64_t> expiry = StrToInt64(timeValue);
-  if (!expiry) throw PlatformError(u"'" + std::u16string(timeValue) + u"' is not a valid integer value");
+  if (!expiry) throw UserFacingError(u"'" + std::u16string(timeValue) + u"' is not a valid integer value");
 
   // The clock is read only once the expiry is known to be an integer.
   if (SecondsNow(clock) >= *expiry) return std::nullopt;

@@ -35,7 +35,7 @@ class LimitedMemo : public QPlainTextEdit {
   std::u16string contentText() const;
 
   // Replaces the whole content with program text (CR LF breaks, shown as lines),
-  // beyond the user limit. Throws PlatformError "Text exceeds memo capacity",
+  // beyond the user limit. Throws UserFacingError "Text exceeds memo capacity",
   // the content unchanged, for text longer than kCapacity.
   void setContentText(std::u16string_view crlfText);
 

@@ -1,7 +1,7 @@
 #include "ui/StandardError.h"
 
 #include "platform/codepage/Utf.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "ui/Prompts.h"
 
 namespace quillora {
@@ -10,8 +10,8 @@ QString StandardErrorText(const std::exception_ptr& error) {
   std::u16string message;
   try {
     std::rethrow_exception(error);
-  } catch (const PlatformError& platformError) {
-    message = platformError.message();
+  } catch (const UserFacingError& userFacing) {
+    message = userFacing.message();
   } catch (const std::exception& other) {
     message = FromUtf8(other.what());
   } catch (...) {

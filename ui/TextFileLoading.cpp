@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/codepage/TextDecoding.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 
 namespace quillora {
@@ -14,7 +14,7 @@ std::u16string LoadTextFile(const std::filesystem::path& path) {
   // file is read as it stands.
   const std::string bytes = ReadWholeFile(path);
   const std::optional<std::u16string> text = DecodeText(bytes);
-  if (!text) throw PlatformError(kNoMappingMessage);
+  if (!text) throw UserFacingError(kNoMappingMessage);
   return std::u16string(UpToNul(ToCrLf(*text)));
 }
 

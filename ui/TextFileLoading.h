@@ -8,7 +8,7 @@ namespace quillora {
 
 // The file's text in the program's form: decoded by its byte-order mark (the
 // ANSI code page without one), every line break CR LF, ending at the first NUL.
-// Throws PlatformError "Cannot open file "<path>". <reason>" when the file
+// Throws UserFacingError "Cannot open file "<path>". <reason>" when the file
 // cannot be read, and the no-mapping error for invalid UTF-8 after the mark.
 // The caller compares the result with the current content and places it only
 // when it differs.

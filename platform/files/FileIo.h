@@ -19,7 +19,7 @@ bool IsFile(const std::filesystem::path& path);
 // off.
 bool IsReadOnly(const std::filesystem::path& path);
 
-// Throws PlatformError "Cannot open file "<path>". <reason>" when the file
+// Throws UserFacingError "Cannot open file "<path>". <reason>" when the file
 // cannot be opened or read; on Windows also while another program holds it
 // open for writing.
 std::string ReadWholeFile(const std::filesystem::path& path);

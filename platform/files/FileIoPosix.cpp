@@ -10,7 +10,7 @@
 #include <random>
 
 #include "platform/codepage/Utf.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileDescriptor.h"
 
 namespace quillora {
@@ -45,7 +45,7 @@ bool IsReadOnly(const std::filesystem::path& path) {
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
   const auto fail = [&path] {
-    throw PlatformError(u"Cannot open file \"" + path.u16string() + u"\". " +
+    throw UserFacingError(u"Cannot open file \"" + path.u16string() + u"\". " +
                         SystemErrorText(std::error_code(errno, std::generic_category())));
   };
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/codepage/Utf.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 
 namespace quillora {
@@ -76,7 +76,7 @@ bool IsReadOnly(const std::filesystem::path& path) {
 // refused, as the platform's file streams do.
 std::string ReadWholeFile(const std::filesystem::path& path) {
   const auto fail = [&path] {
-    throw PlatformError(u"Cannot open file \"" + path.u16string() + u"\". " + LastErrorText());
+    throw UserFacingError(u"Cannot open file \"" + path.u16string() + u"\". " + LastErrorText());
   };
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));

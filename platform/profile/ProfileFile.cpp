@@ -5,7 +5,7 @@
 
 #include "platform/codepage/TextDecoding.h"
 #include "platform/codepage/Utf.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "platform/profile/ProfileText.h"
 
@@ -68,7 +68,7 @@ std::u16string ReadProfileString(const std::filesystem::path& file, std::u16stri
   std::string bytes;
   try {
     bytes = ReadWholeFile(file);
-  } catch (const PlatformError&) {
+  } catch (const UserFacingError&) {
     return {};
   }
   return ReadProfileValue(DecodeProfile(bytes).text, section, key);
@@ -86,9 +86,9 @@ void WriteProfileString(const std::filesystem::path& file, std::u16string_view s
     }
     ReplaceFileAtomically(file, bytes);
   } catch (const std::runtime_error&) {
-    // A PlatformError from reading the file or a std::system_error from
+    // A UserFacingError from reading the file or a std::system_error from
     // replacing it: either way the user is told the file stayed as it was.
-    throw PlatformError(u"Unable to write to " + file.u16string());
+    throw UserFacingError(u"Unable to write to " + file.u16string());
   }
 }
 

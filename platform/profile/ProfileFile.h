@@ -14,7 +14,7 @@ std::u16string ReadProfileString(const std::filesystem::path& file, std::u16stri
 
 // Sets key in section to value, creating the file when it is missing. The file
 // is replaced whole or not at all and keeps its encoding and permissions.
-// Throws PlatformError "Unable to write to <file>" on any failure (missing
+// Throws UserFacingError "Unable to write to <file>" on any failure (missing
 // folder, read-only or unreadable file, full disk).
 void WriteProfileString(const std::filesystem::path& file, std::u16string_view section,
                         std::u16string_view key, std::u16string_view value);

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileIo.h"
 
@@ -21,7 +21,7 @@ namespace {
 std::u16string ErrorText(int error) { return SystemErrorText(std::error_code(error, std::generic_category())); }
 
 [[noreturn]] void ThrowCannotCreate(const std::filesystem::path& keyFile, int error) {
-  throw PlatformError(u"Cannot create file \"" + keyFile.u16string() + u"\". " + ErrorText(error));
+  throw UserFacingError(u"Cannot create file \"" + keyFile.u16string() + u"\". " + ErrorText(error));
 }
 
 // A file that is not exactly one key long.
@@ -117,7 +117,7 @@ Key ReadOrCreateKey(const std::filesystem::path& keyFile) {
   if (error == 0) return key;
   // A key file that cannot be used is left alone: replacing it would lose
   // every value protected under it.
-  throw PlatformError(u"Cannot open file \"" + keyFile.u16string() + u"\". " +
+  throw UserFacingError(u"Cannot open file \"" + keyFile.u16string() + u"\". " +
                       (error == kNotAKey ? std::u16string(u"The file holds no key") : ErrorText(error)));
 }
 

@@ -15,7 +15,7 @@ std::optional<Key> ReadKey(const std::filesystem::path& keyFile);
 
 // Reads the key, or creates the file (0600, in a 0700 folder) with a fresh key
 // when there is none. Of two processes creating it at once, both end up with
-// the one key that was published first. Throws PlatformError when the key can
+// the one key that was published first. Throws UserFacingError when the key can
 // be neither read nor created.
 Key ReadOrCreateKey(const std::filesystem::path& keyFile);
 

@@ -12,7 +12,7 @@ class TextProtector {
   virtual ~TextProtector() = default;
 
   // An empty text stays empty; anything else comes back in protected form.
-  // Throws PlatformError when the text cannot be protected.
+  // Throws UserFacingError when the text cannot be protected.
   virtual std::u16string Protect(std::u16string_view plain) const = 0;
 
   // A value in protected form is unprotected, and reads as empty when that

@@ -6,7 +6,7 @@
 namespace quillora {
 
 // Under the home folder of the user's account (on Windows, the user's local
-// application data). Throws PlatformError when the account has none.
+// application data). Throws UserFacingError when the account has none.
 std::filesystem::path UserKeyFile();
 
 }  // namespace quillora

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/protect/UserKeyFile.h"
 
 namespace quillora {
@@ -15,7 +15,7 @@ std::filesystem::path UserKeyFile() {
   passwd* found = nullptr;
   if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
       found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
-    throw PlatformError(u"The home folder of the user cannot be found");
+    throw UserFacingError(u"The home folder of the user cannot be found");
   }
   return std::filesystem::path(found->pw_dir) / ".local" / "share" / "quillora" / "protect.key";
 }

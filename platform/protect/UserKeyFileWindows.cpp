@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/protect/UserKeyFile.h"
 
 namespace quillora {
@@ -13,7 +13,7 @@ std::filesystem::path UserKeyFile() {
   wchar_t* folder = nullptr;
   const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
   const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(folder, &CoTaskMemFree);
-  if (FAILED(found)) throw PlatformError(u"The home folder of the user cannot be found");
+  if (FAILED(found)) throw UserFacingError(u"The home folder of the user cannot be found");
   return std::filesystem::path(folder) / "quillora" / "protect.key";
 }
 

@@ -25,7 +25,7 @@ class UserTextProtector final : public TextProtector {
   // keyFile: the per-user key, created on first use (0600, in a 0700 folder).
   explicit UserTextProtector(std::filesystem::path keyFile);
 
-  // Creates the key file when there is none; throws PlatformError when it can
+  // Creates the key file when there is none; throws UserFacingError when it can
   // be neither read nor created.
   std::u16string Protect(std::u16string_view plain) const override;
 

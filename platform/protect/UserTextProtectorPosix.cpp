@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/codepage/Utf.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/protect/KeyFile.h"
 #include "platform/text/Ascii.h"
 
@@ -26,7 +26,7 @@ CipherContext NewContext() { return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIP
 unsigned char* Bytes(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
 const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
-[[noreturn]] void ThrowCannotProtect() { throw PlatformError(u"The text cannot be protected"); }
+[[noreturn]] void ThrowCannotProtect() { throw UserFacingError(u"The text cannot be protected"); }
 
 // nonce, ciphertext, tag
 std::string Seal(const protect::Key& key, std::string_view plain) {

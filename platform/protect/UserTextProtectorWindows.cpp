@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/codepage/Utf.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/protect/UserTextProtector.h"
 
 namespace quillora {
@@ -78,10 +78,10 @@ std::u16string UserTextProtector::Protect(std::u16string_view plain) const {
   DATA_BLOB entropy = BlobOf(scope);
   LocalBlob out;
   if (!CryptProtectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
-    throw PlatformError(u"The text cannot be protected");
+    throw UserFacingError(u"The text cannot be protected");
   }
   const std::string text = ToBase64(out.bytes());
-  if (text.empty()) throw PlatformError(u"The text cannot be protected");
+  if (text.empty()) throw UserFacingError(u"The text cannot be protected");
   return std::u16string(kMarker) + FromUtf8(text);
 }
 

@@ -19,7 +19,7 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/codepage/Utf.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/protect/UserTextProtector.h"
@@ -97,7 +97,7 @@ const Writer kWriters[] = {
 std::optional<std::u16string> ErrorOf(const std::function<void()>& save) {
   try {
     save();
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     return error.message();
   } catch (const std::system_error& error) {
     return FromUtf8(error.what());

@@ -5,7 +5,7 @@
 #include "app/Application.h"
 #include "app/Style.h"
 #include "app/WindowIcon.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "tests/window/FakeServices.h"
 #include "ui/StandardError.h"
 
@@ -22,7 +22,7 @@ class FailingObject final : public QObject {
   bool event(QEvent* event) override {
     if (event->type() != QEvent::User) return QObject::event(event);
     ++handled;
-    throw PlatformError(u"'12x' is not a valid integer value");
+    throw UserFacingError(u"'12x' is not a valid integer value");
   }
 };
 
@@ -48,7 +48,7 @@ class ApplicationTest : public QObject {
   void fullStopRule() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    const auto error = std::make_exception_ptr(PlatformError(message.toStdU16String()));
+    const auto error = std::make_exception_ptr(UserFacingError(message.toStdU16String()));
     QCOMPARE(StandardErrorText(error), shown);
   }
 

@@ -12,7 +12,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "ui/LimitedMemo.h"
 
 namespace quillora {
@@ -238,7 +238,7 @@ void LimitedMemoTest::programTextBeyondCapacityIsRefused() {
   try {
     memo.setContentText(std::u16string(LimitedMemo::kCapacity + 1, u'x'));
     QFAIL("no error");
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     QCOMPARE(error.message(), u"Text exceeds memo capacity");
   }
   QCOMPARE(memo.contentText(), u"kept\r\ntext");

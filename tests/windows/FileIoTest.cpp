@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace quillora {
@@ -18,7 +18,7 @@ TEST_F(FileIoWindows, AFileHeldOpenForWritingCannotBeRead) {
   HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  EXPECT_THROW(ReadWholeFile(file), PlatformError);
+  EXPECT_THROW(ReadWholeFile(file), UserFacingError);
   CloseHandle(writer);
   HANDLE reader = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
@@ -31,7 +31,7 @@ TEST_F(FileIoWindows, ReadFailureCarriesTheSystemMessageWithoutItsFullStop) {
   try {
     ReadWholeFile(file);
     FAIL() << "no error";
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     const std::u16string prefix = u"Cannot open file \"" + file.u16string() + u"\". ";
     ASSERT_TRUE(error.message().starts_with(prefix));
     const std::u16string reason = error.message().substr(prefix.size());

@@ -6,7 +6,7 @@
 
 #include "platform/codepage/TextDecoding.h"
 #include "platform/codepage/Utf.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/protect/UserTextProtector.h"
@@ -51,7 +51,7 @@ TEST_F(CredentialsFile, SaveToAReadOnlyFileNamesItAndKeepsIt) {
   try {
     SaveCredentials(programFolder_, {u"b", u"s"}, Protector());
     FAIL() << "no error";
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     EXPECT_EQ(error.message(), u"Unable to write to " + config_.u16string());
   }
   EXPECT_EQ(ConfigText(), before);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/codepage/TextDecoding.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -27,7 +27,7 @@ class TextFolder : public ScratchFolderTest {
   static std::u16string LoadError(const fs::path& path) {
     try {
       LoadTextFile(path);
-    } catch (const PlatformError& error) {
+    } catch (const UserFacingError& error) {
       return error.message();
     }
     ADD_FAILURE() << "no error for " << path;

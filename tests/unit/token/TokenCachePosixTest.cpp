@@ -2,7 +2,7 @@
 // bytes without a mark that are no UTF-8, and the POSIX error texts.
 #include <gtest/gtest.h>
 
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "tests/unit/token/TokenCacheFolder.h"
 
 namespace quillora {
@@ -21,7 +21,7 @@ TEST_F(TokenCacheTest, SaveIntoAMissingFolderNamesThePath) {
   try {
     SaveTokenCache(missing, u"abc", clock_, Protector());
     FAIL() << "no error";
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     EXPECT_EQ(error.message(),
               u"Cannot create file \"" + (missing / "set.dat").u16string() + u"\". No such file or directory");
   }
@@ -33,7 +33,7 @@ TEST_F(TokenCacheTest, SaveOverAReadOnlyFileFailsAndKeepsIt) {
   try {
     SaveAt(kStored, u"new");
     FAIL() << "no error";
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     EXPECT_EQ(error.message(), u"Cannot create file \"" + SetDat().u16string() + u"\". Permission denied");
   }
   EXPECT_EQ(ReadSetDat(), "token=old\r\n" + kTime);

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/codepage/TextDecoding.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/protect/UserTextProtector.h"
 #include "tests/unit/token/TokenCacheFolder.h"
 
@@ -74,7 +74,7 @@ TEST_P(LoadFailures, ThrowTheConversionErrorBeforeReadingTheClock) {
   try {
     LoadAt(kLastValidSecond);
     FAIL() << "no error";
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     EXPECT_EQ(error.message(), GetParam().message);
   }
   EXPECT_EQ(clock_.readings(), 0u);

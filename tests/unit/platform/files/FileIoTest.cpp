@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace quillora {
@@ -64,7 +64,7 @@ TEST_F(FileIo, ReadFailureNamesThePathAndTheReason) {
   try {
     ReadWholeFile(file);
     FAIL() << "no error";
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     EXPECT_EQ(error.message(), u"Cannot open file \"" + file.u16string() + u"\". No such file or directory");
   }
 }

@@ -6,7 +6,7 @@
 
 #include "platform/codepage/TextDecoding.h"
 #include "platform/codepage/Utf.h"
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "tests/unit/platform/profile/ProfileFolder.h"
 
@@ -52,7 +52,7 @@ TEST_P(ProfileWriteFailure, NamesTheFileAndLeavesItAsItWas) {
   try {
     WriteProfileString(target, u"参数", u"AppID", u"1");
     FAIL() << "no error";
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     EXPECT_EQ(error.message(), u"Unable to write to " + target.u16string());
   }
   EXPECT_EQ(fs::exists(target), existed);

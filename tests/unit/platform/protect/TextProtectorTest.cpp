@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/error/PlatformError.h"
+#include "platform/error/UserFacingError.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace quillora {
@@ -157,7 +157,7 @@ TEST_F(ProtectorTest, ADamagedKeyFileIsKeptAndRefused) {
   try {
     protector.Protect(u"secret");
     FAIL() << "no error";
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     EXPECT_EQ(error.message(), u"Cannot open file \"" + KeyFile().u16string() + u"\". The file holds no key");
   }
   EXPECT_EQ(ReadBytes(KeyFile()), "short");
@@ -169,7 +169,7 @@ TEST_F(ProtectorTest, AKeyPathThroughAFileFailsWithThePath) {
   try {
     UserTextProtector(keyFile).Protect(u"secret");
     FAIL() << "no error";
-  } catch (const PlatformError& error) {
+  } catch (const UserFacingError& error) {
     EXPECT_EQ(error.message(), u"Cannot open file \"" + keyFile.u16string() + u"\". Not a directory");
   }
 }

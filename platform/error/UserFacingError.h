@@ -8,9 +8,9 @@
 
 namespace quillora {
 
-class PlatformError : public std::runtime_error {
+class UserFacingError : public std::runtime_error {
  public:
-  explicit PlatformError(std::u16string message)
+  explicit UserFacingError(std::u16string message)
       : std::runtime_error(ToUtf8(message)), message_(std::move(message)) {}
 
   const std::u16string& message() const noexcept { return message_; }
