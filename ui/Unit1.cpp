@@ -22,6 +22,7 @@
 #include "ui/StatusPanel.h"
 #include "ui/TextCounts.h"
 #include "ui/TextFileLoading.h"
+#include "ui/Titles.h"
 #include "ui_AboutPage.h"
 #include "ui_SettingsPage.h"
 #include "ui_SynthesisPage.h"
@@ -197,7 +198,7 @@ Ui::SettingsPage& TForm1::EnsureSettingsPage() {
 
 void TForm1::FormCreate(QObject*) {
   ProductId = QStringLiteral("Quillora");
-  ProductTitle = QStringLiteral("文本语音合成系统");
+  ProductTitle = kApplicationTitle;
   setWindowTitle(ProductTitle + synthesisPage_->Edit_SoftVer->text());
   // A bad token cache is reported and restores nothing; the window still
   // comes up whole, with the credentials loaded and the player hidden. What is
