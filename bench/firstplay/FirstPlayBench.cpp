@@ -59,8 +59,8 @@ int MeasureOneProcess(const char* mediaModule, const char* mp3File) {
   wire::FakeService service(wire::ServiceSettings{}, wire::ReplyScript{AudioReply(mp3File)});
 
   testing::FakeWorld world;
-  world.endpointOfSynthesis = service.endpoint();
-  world.tls = service.tls();
+  world.endpointOfSynthesis = service.Address();
+  world.tls = service.Trust();
   Services services = world.MakeServices();
   Clock::time_point replyRead;
   std::optional<Clock::time_point> playing;

@@ -88,10 +88,10 @@ std::string Url(const http::Endpoint& endpoint, const std::string& request) {
 
 void SynthesisCorePath(benchmark::State& state) {
   wire::FakeService service({}, {AudioReply()});
-  const http::Endpoint endpoint = service.endpoint();
+  const http::Endpoint endpoint = service.Address();
   for (auto _ : state) {
     const std::string request = BuildSynthesisRequest(endpoint.host, kToken, SpokenText(), kChoices);
-    http::Client client(endpoint, service.tls(), kTimeouts, kAudioReplyLimit);
+    http::Client client(endpoint, service.Trust(), kTimeouts, kAudioReplyLimit);
     const http::Outcome outcome = client.Send(request);
     const auto* reply = std::get_if<http::Reply>(&outcome);
     if (reply == nullptr || FindServiceError(reply->contentType, reply->body)) {
@@ -105,9 +105,9 @@ BENCHMARK(SynthesisCorePath)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SynthesisWithCurl(benchmark::State& state) {
   wire::FakeService service({}, {AudioReply()});
-  const std::string url = Url(service.endpoint(), BuildSynthesisRequest("localhost", kToken, SpokenText(), kChoices));
+  const std::string url = Url(service.Address(), BuildSynthesisRequest("localhost", kToken, SpokenText(), kChoices));
   for (auto _ : state) {
-    const std::string body = CurlFetch({url, service.tls().caFile, {}, {}});
+    const std::string body = CurlFetch({url, service.Trust().caFile, {}, {}});
     StoreAndDiscard(state, body);
   }
 }
@@ -119,10 +119,10 @@ std::string BuildToken(const std::string& host) {
 
 void TokenCorePath(benchmark::State& state) {
   wire::FakeService service({}, {TokenReply()});
-  const http::Endpoint endpoint = service.endpoint();
+  const http::Endpoint endpoint = service.Address();
   for (auto _ : state) {
     const std::string request = BuildToken(endpoint.host);
-    http::Client client(endpoint, service.tls(), kTimeouts, kTokenReplyLimit);
+    http::Client client(endpoint, service.Trust(), kTimeouts, kTokenReplyLimit);
     const http::Outcome outcome = client.Send(request);
     const auto* reply = std::get_if<http::Reply>(&outcome);
     if (reply == nullptr || !CutToken(FromUtf8(reply->body))) {
@@ -135,11 +135,11 @@ BENCHMARK(TokenCorePath)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void TokenWithCurl(benchmark::State& state) {
   wire::FakeService service({}, {TokenReply()});
-  const std::string request = BuildToken(service.endpoint().host);
+  const std::string request = BuildToken(service.Address().host);
   const std::size_t typeStart = request.find("Content-Type: ") + 14;
   const std::string contentType = request.substr(typeStart, request.find("\r\n", typeStart) - typeStart);
   const std::string body = request.substr(request.find("\r\n\r\n") + 4);
-  const CurlRequest curl{Url(service.endpoint(), request), service.tls().caFile, contentType, body};
+  const CurlRequest curl{Url(service.Address(), request), service.Trust().caFile, contentType, body};
   for (auto _ : state) {
     if (!CutToken(FromUtf8(CurlFetch(curl)))) {
       state.SkipWithError("the token request failed");

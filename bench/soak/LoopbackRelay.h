@@ -17,7 +17,7 @@ class LoopbackRelay {
   LoopbackRelay(const LoopbackRelay&) = delete;
   LoopbackRelay& operator=(const LoopbackRelay&) = delete;
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t Port() const { return port_; }
   // Connections accepted from now on go to this loopback port.
   void SetUpstream(std::uint16_t port) { upstream_ = port; }
 

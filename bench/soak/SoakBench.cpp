@@ -54,11 +54,11 @@ int Run(int count) {
   LoopbackRelay relay;
   auto service = std::make_unique<wire::FakeService>(wire::ServiceSettings{}, wire::ReplyScript{AudioReply()});
   auto serviceStarted = std::chrono::steady_clock::now();
-  relay.SetUpstream(service->endpoint().port);
+  relay.SetUpstream(service->Address().port);
 
   testing::FakeWorld world;
-  world.endpointOfSynthesis = {"localhost", relay.port()};
-  world.tls = service->tls();
+  world.endpointOfSynthesis = {"localhost", relay.Port()};
+  world.tls = service->Trust();
   auto form = std::make_unique<TForm1>(world.MakeServices());
   form->show();
   testing::Control<QLineEdit>(*form, "Edit_Token")->setText(QStringLiteral("tok"));
@@ -69,7 +69,7 @@ int Run(int count) {
   for (int synthesis = 1; synthesis <= count; ++synthesis) {
     if (std::chrono::steady_clock::now() - serviceStarted > kServiceTurn) {
       auto next = std::make_unique<wire::FakeService>(wire::ServiceSettings{}, wire::ReplyScript{AudioReply()});
-      relay.SetUpstream(next->endpoint().port);
+      relay.SetUpstream(next->Address().port);
       service = std::move(next);
       serviceStarted = std::chrono::steady_clock::now();
     }

@@ -37,7 +37,7 @@ void PrintRatio(const char* what, double subject, double baseline, const char* u
 
 int Run(int runs, const std::string& program, const std::string& baseline) {
   const XvfbDisplay display;
-  MapWatcher watcher(display.name());
+  MapWatcher watcher(display.Name());
   // One unmeasured run each fills the page cache and the font cache.
   watcher.Launch(program, kSettle);
   watcher.Launch(baseline, kSettle);
@@ -54,7 +54,7 @@ int Run(int runs, const std::string& program, const std::string& baseline) {
     programKiB.push_back(a.residentKiB);
     baselineKiB.push_back(b.residentKiB);
   }
-  std::printf("\nmedians of %d runs on display %s\n%-28s %13s %14s %7s %6s\n", runs, display.name().c_str(), "",
+  std::printf("\nmedians of %d runs on display %s\n%-28s %13s %14s %7s %6s\n", runs, display.Name().c_str(), "",
               "program", "baseline", "ratio", "goal");
   PrintRatio("start-up to window mapped", Median(programSeconds) * 1e3, Median(baselineSeconds) * 1e3, "ms",
              kTimeGoal);

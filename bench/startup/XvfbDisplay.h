@@ -15,7 +15,7 @@ class XvfbDisplay {
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
   // ":N"
-  const std::string& name() const { return name_; }
+  const std::string& Name() const { return name_; }
 
  private:
   pid_t server_ = -1;

@@ -51,7 +51,7 @@ ArmedFault::ArmedFault(const Fault& fault) { armed = Armed{fault, fault.bytesBef
 
 ArmedFault::~ArmedFault() { armed.reset(); }
 
-bool ArmedFault::hit() const { return armed->hit; }
+bool ArmedFault::Hit() const { return armed->hit; }
 
 // The wrappers the linker puts in place of the real calls.
 extern "C" {

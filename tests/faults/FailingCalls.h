@@ -32,7 +32,7 @@ class ArmedFault {
   ArmedFault& operator=(const ArmedFault&) = delete;
 
   // Whether a call has taken the fault.
-  bool hit() const;
+  bool Hit() const;
 };
 
 }  // namespace quillora::faults

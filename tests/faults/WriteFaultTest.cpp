@@ -140,7 +140,7 @@ TEST_P(WriteFault, LeavesTheOldFileWholeAndNoTemporaryFile) {
   {
     const ArmedFault armed(fault.fault);
     error = ErrorOf(save);
-    hit = armed.hit();
+    hit = armed.Hit();
   }
   EXPECT_TRUE(hit) << "the save never made the call that fails";
   EXPECT_EQ(error, writer.error(file, fault.reason));

@@ -25,7 +25,7 @@ class ScriptedClock final : public Clock {
   void Set(LocalDateTime moment);
 
   // Every reading so far, before and after a Set.
-  std::size_t readings() const { return taken_; }
+  std::size_t Readings() const { return taken_; }
 
  private:
   std::vector<LocalDateTime> script_;

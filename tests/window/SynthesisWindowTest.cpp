@@ -25,8 +25,8 @@ class SynthesisWindowTest : public QObject {
  private:
   void UseSynthesis(const std::string& reply) {
     synthesis_ = Serve(reply);
-    world_->endpointOfSynthesis = synthesis_->endpoint();
-    world_->tls = synthesis_->tls();
+    world_->endpointOfSynthesis = synthesis_->Address();
+    world_->tls = synthesis_->Trust();
   }
   std::unique_ptr<TForm1> Open(const QString& token = QStringLiteral("tok")) {
     auto form = std::make_unique<TForm1>(world_->MakeServices());
@@ -107,7 +107,7 @@ class SynthesisWindowTest : public QObject {
   void emptyTokenBoxRequestsATokenFirst() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     oauth_ = Serve(HttpReply("200 OK", "application/json", "{\"access_token\":\"fresh.token\"}"));
-    world_->endpointOfOAuth = oauth_->endpoint();
+    world_->endpointOfOAuth = oauth_->Address();
     auto form = Open(QString());
     Click(*form, "Button2");
     QCOMPARE(oauth_->Requests().size(), std::size_t{1});

@@ -32,8 +32,8 @@ class TokenWindowTest : public QObject {
   }
   void UseOAuth(const std::string& reply) {
     oauth_ = Serve(reply);
-    world_->endpointOfOAuth = oauth_->endpoint();
-    world_->tls = oauth_->tls();
+    world_->endpointOfOAuth = oauth_->Address();
+    world_->tls = oauth_->Trust();
   }
   QString Path(const char* name) const { return world_->FilePath(QLatin1String(name)); }
 

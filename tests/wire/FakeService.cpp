@@ -102,9 +102,9 @@ FakeService::~FakeService() {
   SSL_CTX_free(context_);
 }
 
-http::Endpoint FakeService::endpoint() const { return {"localhost", port_}; }
+http::Endpoint FakeService::Address() const { return {"localhost", port_}; }
 
-http::TlsSettings FakeService::tls() const { return {TestPki::Shared().caFile()}; }
+http::TlsSettings FakeService::Trust() const { return {TestPki::Shared().CaFile()}; }
 
 void FakeService::Stop() {
   stopping_ = true;

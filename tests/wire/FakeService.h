@@ -52,8 +52,8 @@ class FakeService {
 
   // Where the client reaches the service, and the trust that accepts a
   // certificate of kind Trusted.
-  http::Endpoint endpoint() const;
-  http::TlsSettings tls() const;
+  http::Endpoint Address() const;
+  http::TlsSettings Trust() const;
 
   // Ends the service once the connection in hand, if any, has been played.
   void Stop();

@@ -31,13 +31,13 @@ TEST_P(FakeServiceVersion, HandshakesAtThatVersionAlone) {
   SSL_CTX_set_cipher_list(context, "DEFAULT:@SECLEVEL=0");
   SSL_CTX_set_min_proto_version(context, param.protocol);
   SSL_CTX_set_max_proto_version(context, param.protocol);
-  ASSERT_EQ(SSL_CTX_load_verify_locations(context, service.tls().caFile.c_str(), nullptr), 1);
+  ASSERT_EQ(SSL_CTX_load_verify_locations(context, service.Trust().caFile.c_str(), nullptr), 1);
   SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
 
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = htons(service.endpoint().port);
+  address.sin_port = htons(service.Address().port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   SSL* ssl = SSL_new(context);

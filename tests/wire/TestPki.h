@@ -42,7 +42,7 @@ class TestPki {
   TestPki& operator=(const TestPki&) = delete;
 
   // The authority's certificate as a PEM file.
-  const std::filesystem::path& caFile() const { return caFile_; }
+  const std::filesystem::path& CaFile() const { return caFile_; }
 
   LeafCertificate MakeLeaf(CertificateKind kind) const;
 

@@ -24,11 +24,11 @@ const char* KindName(http::FailureKind kind) {
 WireRun RunWireCase(const WireCase& wireCase, std::string_view requestBytes) {
   const http::Timeouts& timeouts = wireCase.client.timeouts;
   if (wireCase.closedPort) {
-    http::Client client({"localhost", ClosedPort()}, {TestPki::Shared().caFile()}, timeouts, wireCase.client.maxBody);
+    http::Client client({"localhost", ClosedPort()}, {TestPki::Shared().CaFile()}, timeouts, wireCase.client.maxBody);
     return {{}, client.Send(requestBytes)};
   }
   FakeService service(wireCase.service, wireCase.reply);
-  http::Client client(service.endpoint(), service.tls(), timeouts, wireCase.client.maxBody);
+  http::Client client(service.Address(), service.Trust(), timeouts, wireCase.client.maxBody);
   http::Outcome outcome = client.Send(requestBytes);
   service.Stop();
   return {service.Requests(), std::move(outcome)};

@@ -21,7 +21,7 @@ class SecondsNowCases : public testing::TestWithParam<SecondsCase> {};
 TEST_P(SecondsNowCases, TakesTheTimeOfDayFirstAndTheDaySecond) {
   const ScriptedClock clock(std::vector<LocalDateTime>{GetParam().first, GetParam().second});
   EXPECT_EQ(SecondsNow(clock), GetParam().seconds);
-  EXPECT_EQ(clock.readings(), 2u);
+  EXPECT_EQ(clock.Readings(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

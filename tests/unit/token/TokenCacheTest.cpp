@@ -77,7 +77,7 @@ TEST_P(LoadFailures, ThrowTheConversionErrorBeforeReadingTheClock) {
   } catch (const UserFacingError& error) {
     EXPECT_EQ(error.message(), GetParam().message);
   }
-  EXPECT_EQ(clock_.readings(), 0u);
+  EXPECT_EQ(clock_.Readings(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -49,7 +49,7 @@ FailureKind KindOf(const Outcome& outcome) {
 
 TEST(HttpClientTrust, SystemStoreDoesNotTrustTheTestAuthority) {
   wire::FakeService service({}, {"HTTP/1.1 204 No Content\r\n\r\n"});
-  Client client(service.endpoint(), TlsSettings{}, Timeouts{}, 1024);
+  Client client(service.Address(), TlsSettings{}, Timeouts{}, 1024);
   EXPECT_EQ(KindOf(client.Send(kRequest)), FailureKind::Tls);
   service.Stop();
   EXPECT_THAT(service.Requests(), IsEmpty());
@@ -69,10 +69,10 @@ TEST(HttpClientTrust, AuthorityFileIsReadUntilItHasLoadedThenKept) {
       std::filesystem::temp_directory_path() / ("quillora-trust-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path authority = folder / "ca.pem";
-  const auto send = [&] { return Client(service.endpoint(), {authority}, Timeouts{}, 1024).Send(kRequest); };
+  const auto send = [&] { return Client(service.Address(), {authority}, Timeouts{}, 1024).Send(kRequest); };
 
   EXPECT_EQ(KindOf(send()), FailureKind::Tls);
-  std::filesystem::copy_file(service.tls().caFile, authority);
+  std::filesystem::copy_file(service.Trust().caFile, authority);
   EXPECT_TRUE(std::holds_alternative<Reply>(send()));
   std::filesystem::remove_all(folder);
   EXPECT_TRUE(std::holds_alternative<Reply>(send()));
@@ -81,7 +81,7 @@ TEST(HttpClientTrust, AuthorityFileIsReadUntilItHasLoadedThenKept) {
 TEST(HttpClientConnection, EachClientSendsOneRequestOnItsOwnConnection) {
   wire::FakeService service({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"});
   for (const char* path : {"/first", "/second"}) {
-    Client client(service.endpoint(), service.tls(), Timeouts{}, 1024);
+    Client client(service.Address(), service.Trust(), Timeouts{}, 1024);
     const Outcome outcome = client.Send(std::string("GET ") + path + " HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
   }
