@@ -6,8 +6,13 @@ JOBS ?= $(shell nproc)
 
 all: build
 
+# $(call configure_folder,folder,environment,options) configures a build folder with
+# warnings as errors, unless it is configured so already.
+configure_folder = test -f $(1)/build.ninja && grep -qx 'QUILLORA_WERROR:BOOL=ON' $(1)/CMakeCache.txt \
+  || $(2) cmake -S . -B $(1) -G Ninja -DQUILLORA_WERROR=ON $(3)
+
 configure:
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
+	@$(call configure_folder,$(BUILD))
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -32,8 +37,7 @@ WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all WINE
 
 test-windows:
 	scripts/install-deps --windows
-	@test -f $(WINDOWS_BUILD)/build.ninja || cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILLORA_BUILD_UI=OFF
+	@$(call configure_folder,$(WINDOWS_BUILD),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILLORA_BUILD_UI=OFF)
 	@test -f $(WINDOWS_BUILD)/wineprefix/system.reg || $(WINE_ENV) wineboot -i >/dev/null 2>&1
 	@# A wineserver that outlives each test program saves seconds per test
 	@# (one that is running already will do).
@@ -59,8 +63,7 @@ FUZZ_SECONDS ?= 60
 .PHONY: fuzz-build fuzz fuzz-check test-asan
 
 fuzz-build:
-	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
-	  -DQUILLORA_FUZZ=ON -DQUILLORA_BUILD_UI=OFF -DBUILD_TESTING=OFF
+	@$(call configure_folder,$(FUZZ_BUILD),CC=clang CXX=clang++,-DQUILLORA_FUZZ=ON -DQUILLORA_BUILD_UI=OFF -DBUILD_TESTING=OFF)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target quillora_fuzzers
 
 fuzz: fuzz-build
@@ -74,7 +77,7 @@ fuzz-check: fuzz-build
 ASAN_BUILD ?= build-asan
 
 test-asan:
-	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DQUILLORA_SANITIZE=ON
+	@$(call configure_folder,$(ASAN_BUILD),,-DQUILLORA_SANITIZE=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
@@ -95,8 +98,7 @@ BENCH_BIN = $(BENCH_BUILD)/bench
 .PHONY: bench-build bench bench-soak bench-check
 
 bench-build:
-	@test -f $(BENCH_BUILD)/build.ninja || cmake -S . -B $(BENCH_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_BUILD_BENCH=ON
+	@$(call configure_folder,$(BENCH_BUILD),,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_BUILD_BENCH=ON)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quillora quillora_benchmarks
 
 bench: bench-build

@@ -102,7 +102,11 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
     mode = existing.st_mode & 07777;
   }
 
-  const std::string temporaryStem = "." + path.filename().string() + ".";
+  // Appended piece by piece: GCC 12 at -O3 reads `"." + name` (an insert at the
+  // front of the name) as an overlapping copy and warns (-Wrestrict) falsely.
+  std::string temporaryStem(1, '.');
+  temporaryStem += path.filename().string();
+  temporaryStem += '.';
   RemoveLeftoverTemporaries(path.parent_path(), temporaryStem);
   std::random_device entropy;
   const std::filesystem::path temporary = path.parent_path() / (temporaryStem + std::to_string(entropy()) + ".tmp");
