@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all configure build run test test-windows screenshot clean
+.PHONY: all configure build run test test-windows test-package package screenshot clean
 
 all: build
 
@@ -20,11 +20,12 @@ build: configure
 run: build
 	$(BUILD)/app/quillora
 
-# Everything CI checks: the suite, the fuzzers from their corpora, the suite
-# again under the sanitizers, the core for Windows under Wine, and that the
-# benchmarks still build and run.
+# Everything CI checks: the suite, the package, the fuzzers from their
+# corpora, the suite again under the sanitizers, the core for Windows under
+# Wine, and that the benchmarks still build and run.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-package
 	$(MAKE) fuzz-check
 	$(MAKE) test-asan
 	$(MAKE) test-windows
@@ -47,6 +48,15 @@ test-windows:
 	@# and so does a build whose listing of a test program's tests failed.
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) || cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
+
+# The Debian package, $(BUILD)/quillora_<version>_amd64.deb, alone there.
+package: build
+	rm -f $(BUILD)/quillora_*.deb
+	cmake --build $(BUILD) --target package
+
+# The package installed into a throwaway root and run there as a user would.
+test-package: package
+	scripts/test-package $(BUILD)/quillora_*_amd64.deb
 
 screenshot: build
 	scripts/screenshot $(BUILD)/app/quillora docs
