@@ -3,7 +3,7 @@
 #include "platform/files/ProgramFolder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/stat.h>  // umask
 #include <unistd.h>
 
 #include <fstream>
@@ -16,11 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t ModeOf(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-  return status.st_mode & 07777;
-}
+fs::perms ModeOf(const fs::path& path) { return fs::status(path).permissions(); }
+
+constexpr fs::perms kGroupListable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
 
 class ProgramFolderChoice : public testing::Test {
  protected:
@@ -96,7 +94,7 @@ TEST_F(ProgramFolderChoice, ByMarkerAndEnvironment) {
     if (chosen != expected) continue;
     // The data folder and every folder made above it are the user's alone.
     for (fs::path made = chosen.parent_path(); made != folder_; made = made.parent_path()) {
-      EXPECT_EQ(ModeOf(made), 0700u) << made;
+      EXPECT_EQ(ModeOf(made), fs::perms::owner_all) << made;
     }
   }
 }
@@ -120,9 +118,9 @@ TEST_F(ProgramFolderChoice, AFolderThatCannotBeMadeIsStillChosen) {
 TEST_F(ProgramFolderChoice, AnExistingDataFolderKeepsItsMode) {
   Install();
   fs::create_directories(folder_ / "xdg" / "quillora");
-  ::chmod((folder_ / "xdg" / "quillora").c_str(), 0750);
+  fs::permissions(folder_ / "xdg" / "quillora", kGroupListable);
   EXPECT_EQ(ChooseProgramFolder(Executable(), {Under("/xdg"), ""}), folder_ / "xdg" / "quillora" / "");
-  EXPECT_EQ(ModeOf(folder_ / "xdg" / "quillora"), 0750u);
+  EXPECT_EQ(ModeOf(folder_ / "xdg" / "quillora"), kGroupListable);
 }
 
 }  // namespace
