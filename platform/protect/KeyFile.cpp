@@ -76,9 +76,10 @@ void PublishNewKey(const std::filesystem::path& keyFile) {
   Key key{};
   if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) ThrowCannotCreate(keyFile, EIO);
   std::random_device entropy;
-  const std::filesystem::path draft = keyFile.parent_path() / ("." + keyFile.filename().string() + "." +
-                                                               std::to_string(::getpid()) + "." +
-                                                               std::to_string(entropy()));
+  // Appended to, not inserted before: see ReplaceFileAtomically.
+  const std::filesystem::path draft =
+      keyFile.parent_path() / (std::string(1, '.').append(keyFile.filename().string()) + "." +
+                               std::to_string(::getpid()) + "." + std::to_string(entropy()));
   int error = 0;
   {
     FileDescriptor file(::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
