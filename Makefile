@@ -2,12 +2,17 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all configure build run test test-windows screenshot clean
+.PHONY: all configure build run test test-windows test-package package screenshot clean
 
 all: build
 
+# $(call configure_folder,folder,environment,options) configures a build folder with
+# warnings as errors, unless it is configured so already.
+configure_folder = test -f $(1)/build.ninja && grep -qx 'QUILLORA_WERROR:BOOL=ON' $(1)/CMakeCache.txt \
+  || $(2) cmake -S . -B $(1) -G Ninja -DQUILLORA_WERROR=ON $(3)
+
 configure:
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
+	@$(call configure_folder,$(BUILD))
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -15,11 +20,12 @@ build: configure
 run: build
 	$(BUILD)/app/quillora
 
-# Everything CI checks: the suite, the fuzzers from their corpora, the suite
-# again under the sanitizers, the core for Windows under Wine, and that the
-# benchmarks still build and run.
+# Everything CI checks: the suite, the package, the fuzzers from their
+# corpora, the suite again under the sanitizers, the core for Windows under
+# Wine, and that the benchmarks still build and run.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-package
 	$(MAKE) fuzz-check
 	$(MAKE) test-asan
 	$(MAKE) test-windows
@@ -32,8 +38,7 @@ WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all WINE
 
 test-windows:
 	scripts/install-deps --windows
-	@test -f $(WINDOWS_BUILD)/build.ninja || cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILLORA_BUILD_UI=OFF
+	@$(call configure_folder,$(WINDOWS_BUILD),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILLORA_BUILD_UI=OFF)
 	@test -f $(WINDOWS_BUILD)/wineprefix/system.reg || $(WINE_ENV) wineboot -i >/dev/null 2>&1
 	@# A wineserver that outlives each test program saves seconds per test
 	@# (one that is running already will do).
@@ -43,6 +48,15 @@ test-windows:
 	@# and so does a build whose listing of a test program's tests failed.
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) || cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
+
+# The Debian package, $(BUILD)/quillora_<version>_amd64.deb, alone there.
+package: build
+	rm -f $(BUILD)/quillora_*.deb
+	cmake --build $(BUILD) --target package
+
+# The package installed into a throwaway root and run there as a user would.
+test-package: package
+	scripts/test-package $(BUILD)/quillora_*_amd64.deb
 
 screenshot: build
 	scripts/screenshot $(BUILD)/app/quillora docs
@@ -59,8 +73,7 @@ FUZZ_SECONDS ?= 60
 .PHONY: fuzz-build fuzz fuzz-check test-asan
 
 fuzz-build:
-	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
-	  -DQUILLORA_FUZZ=ON -DQUILLORA_BUILD_UI=OFF -DBUILD_TESTING=OFF
+	@$(call configure_folder,$(FUZZ_BUILD),CC=clang CXX=clang++,-DQUILLORA_FUZZ=ON -DQUILLORA_BUILD_UI=OFF -DBUILD_TESTING=OFF)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target quillora_fuzzers
 
 fuzz: fuzz-build
@@ -74,7 +87,7 @@ fuzz-check: fuzz-build
 ASAN_BUILD ?= build-asan
 
 test-asan:
-	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DQUILLORA_SANITIZE=ON
+	@$(call configure_folder,$(ASAN_BUILD),,-DQUILLORA_SANITIZE=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
@@ -95,8 +108,7 @@ BENCH_BIN = $(BENCH_BUILD)/bench
 .PHONY: bench-build bench bench-soak bench-check
 
 bench-build:
-	@test -f $(BENCH_BUILD)/build.ninja || cmake -S . -B $(BENCH_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_BUILD_BENCH=ON
+	@$(call configure_folder,$(BENCH_BUILD),,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_BUILD_BENCH=ON)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quillora quillora_benchmarks
 
 bench: bench-build

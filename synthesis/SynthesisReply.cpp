@@ -61,7 +61,9 @@ std::u16string UnescapedString(std::u16string_view text, std::size_t at) {
 // The value of the first member of this name: a string unescaped, anything
 // else as written up to the next delimiter. Empty when there is no such member.
 std::u16string MemberValue(std::u16string_view text, std::u16string_view name) {
-  const std::u16string quoted = u"\"" + std::u16string(name) + u"\"";
+  // Appended to, not inserted before: GCC 12 at -O3 takes `u"\"" + name` for
+  // an overlapping copy (a false -Wrestrict).
+  const std::u16string quoted = std::u16string(1, u'"').append(name) + u"\"";
   for (std::size_t found = text.find(quoted); found != std::u16string_view::npos;
        found = text.find(quoted, found + 1)) {
     std::size_t at = found + quoted.size();

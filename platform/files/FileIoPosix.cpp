@@ -102,7 +102,9 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
     mode = existing.st_mode & 07777;
   }
 
-  const std::string temporaryStem = "." + path.filename().string() + ".";
+  // Appended to, not inserted before: GCC 12 at -O3 takes `"." + name` for an
+  // overlapping copy (a false -Wrestrict).
+  const std::string temporaryStem = std::string(1, '.').append(path.filename().string()) + ".";
   RemoveLeftoverTemporaries(path.parent_path(), temporaryStem);
   std::random_device entropy;
   const std::filesystem::path temporary = path.parent_path() / (temporaryStem + std::to_string(entropy()) + ".tmp");

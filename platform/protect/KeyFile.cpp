@@ -13,6 +13,7 @@
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/PrivateFolder.h"
 
 namespace quillora::protect {
 
@@ -48,18 +49,9 @@ int ReadKeyInto(const std::filesystem::path& keyFile, Key& key) {
   return 0;
 }
 
-// The key's own folder is made private; folders above it are left as they are.
 void MakeKeyFolder(const std::filesystem::path& keyFile) {
-  const std::filesystem::path folder = keyFile.parent_path();
-  if (folder.empty()) return;
-  std::error_code ignored;  // a failure here shows as the mkdir's below
-  std::filesystem::create_directories(folder.parent_path(), ignored);
-  if (::mkdir(folder.c_str(), 0700) == 0) {
-    // mkdir's mode is narrowed by the umask; the folder must be exactly 0700.
-    if (::chmod(folder.c_str(), 0700) != 0) ThrowCannotCreate(keyFile, errno);
-  } else if (errno != EEXIST) {
-    ThrowCannotCreate(keyFile, errno);
-  }
+  if (keyFile.parent_path().empty()) return;
+  if (const std::error_code error = CreatePrivateFolders(keyFile.parent_path())) ThrowCannotCreate(keyFile, error.value());
 }
 
 // 0 on success, else an errno value.
@@ -84,9 +76,10 @@ void PublishNewKey(const std::filesystem::path& keyFile) {
   Key key{};
   if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) ThrowCannotCreate(keyFile, EIO);
   std::random_device entropy;
-  const std::filesystem::path draft = keyFile.parent_path() / ("." + keyFile.filename().string() + "." +
-                                                               std::to_string(::getpid()) + "." +
-                                                               std::to_string(entropy()));
+  // Appended to, not inserted before: see ReplaceFileAtomically.
+  const std::filesystem::path draft =
+      keyFile.parent_path() / (std::string(1, '.').append(keyFile.filename().string()) + "." +
+                               std::to_string(::getpid()) + "." + std::to_string(entropy()));
   int error = 0;
   {
     FileDescriptor file(::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
