@@ -51,7 +51,9 @@ int ReadKeyInto(const std::filesystem::path& keyFile, Key& key) {
 
 void MakeKeyFolder(const std::filesystem::path& keyFile) {
   if (keyFile.parent_path().empty()) return;
-  if (const std::error_code error = CreatePrivateFolders(keyFile.parent_path())) ThrowCannotCreate(keyFile, error.value());
+  if (const std::error_code error = CreatePrivateFolders(keyFile.parent_path())) {
+    ThrowCannotCreate(keyFile, error.value());
+  }
 }
 
 // 0 on success, else an errno value.

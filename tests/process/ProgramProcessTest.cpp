@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,14 +48,23 @@ std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds within) {
   return std::nullopt;
 }
 
-// Whether another process holds the program's claim, asked from a child so
-// that this process never holds it itself.
+// Whether a process holds the program's claim, read from the kernel's table of
+// file locks. A probe that tried the lock itself would hold it for a moment and
+// turn away a program that made its claim just then.
 bool ClaimIsHeld() {
-  const pid_t child = ::fork();
-  if (child == 0) _exit(ClaimSingleInstance(u"文本语音合成系统") == InstanceClaim::AlreadyRunning ? 1 : 0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WEXITSTATUS(status) == 1;
+  const std::filesystem::path lockFile = UserRuntimeFolder() / std::filesystem::path(u"文本语音合成系统.lock");
+  struct stat status {};
+  if (::stat(lockFile.c_str(), &status) != 0) return false;
+  // A lock's line names its file as major:minor:inode, the first two in hex:
+  // "1: FLOCK  ADVISORY  WRITE 1234 fe:01:5678 0 EOF".
+  char file[64];
+  std::snprintf(file, sizeof file, " %02x:%02x:%ju ", major(status.st_dev), minor(status.st_dev),
+                static_cast<std::uintmax_t>(status.st_ino));
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find(" FLOCK ") != std::string::npos && line.find(file) != std::string::npos) return true;
+  }
+  return false;
 }
 
 bool WaitUntilClaimed(pid_t pid) {
