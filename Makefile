@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all configure build run test test-windows test-package package screenshot clean
+.PHONY: all configure build run test test-windows windows test-windows-program test-package package screenshot clean
 
 all: build
 
@@ -30,6 +30,9 @@ test: build
 	$(MAKE) test-asan
 	$(MAKE) test-windows
 	$(MAKE) bench-check
+	@# Last, so that its word on the Windows program is the last line.
+	@if scripts/build-windows-sdk --path >/dev/null 2>&1; then $(MAKE) test-windows-program; \
+	else echo "The Windows program was not tested: no Windows SDK in the cache (scripts/build-windows-sdk builds it)."; fi
 
 # The core built with mingw-w64 and its tests run under Wine, in a Wine prefix
 # of the build's own.
@@ -48,6 +51,28 @@ test-windows:
 	@# and so does a build whose listing of a test program's tests failed.
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) || cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
+
+# The whole Windows program, cross-built against the SDK that
+# scripts/build-windows-sdk makes, as $(WINDOWS_BUILD)/Quillora-<version>-win64.zip.
+# Its test copy talks to the loopback fake service, whose authority it trusts.
+WINDOWS_PROGRAM_OPTIONS = -G Ninja -DQUILLORA_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DBUILD_TESTING=OFF
+WINDOWS_TEST_PORTS = -DQUILLORA_SYNTHESIS_HOST=127.0.0.1 -DQUILLORA_SYNTHESIS_PORT=47443 \
+  -DQUILLORA_OAUTH_HOST=127.0.0.1 -DQUILLORA_OAUTH_PORT=47444 -DQUILLORA_TRUSTED_CA_FILE=C:/quillora-test/authority.pem
+
+windows:
+	scripts/install-deps --windows
+	sdk=$$(scripts/build-windows-sdk --path) && \
+	  cmake -S . -B $(WINDOWS_BUILD)/program $(WINDOWS_PROGRAM_OPTIONS) -DQUILLORA_WINDOWS_SDK=$$sdk \
+	    -DQUILLORA_WINDOWS_ZIP_FOLDER=$(abspath $(WINDOWS_BUILD))
+	cmake --build $(WINDOWS_BUILD)/program -j $(JOBS) --target windows_zip
+
+# The test copy run under Wine as a user would run it (scripts/test-windows-program).
+test-windows-program: windows
+	scripts/install-deps --windows-sdk
+	sdk=$$(scripts/build-windows-sdk --path) && \
+	  cmake -S . -B $(WINDOWS_BUILD)/program-test $(WINDOWS_PROGRAM_OPTIONS) -DQUILLORA_WINDOWS_SDK=$$sdk $(WINDOWS_TEST_PORTS)
+	cmake --build $(WINDOWS_BUILD)/program-test -j $(JOBS) --target windows_zip
+	scripts/test-windows-program $(WINDOWS_BUILD)/program-test/Quillora-*-win64.zip
 
 # The Debian package, $(BUILD)/quillora_<version>_amd64.deb, alone there.
 package: build

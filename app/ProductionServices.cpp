@@ -19,8 +19,9 @@ Services ProductionServices() {
   services.makerWeb = QString::fromUtf16(build::kMakerWeb);
   // The token request waits 15 s to connect and 15 s for each piece of the
   // reply; the synthesis request, which sets none of its own, gets the same.
-  services.synthesisRoute = {{build::kSynthesisHost, build::kSynthesisPort}, {}, {}};
-  services.tokenRoute = {{build::kOAuthHost, build::kOAuthPort}, {}, {}};
+  const http::TlsSettings trust{build::kTrustedCaFile};
+  services.synthesisRoute = {{build::kSynthesisHost, build::kSynthesisPort}, trust, {}};
+  services.tokenRoute = {{build::kOAuthHost, build::kOAuthPort}, trust, {}};
   services.send = &http::Send;
   services.protector = std::make_shared<UserTextProtector>(UserKeyFile());
   services.prompts = std::make_shared<QtPrompts>();

@@ -1,6 +1,28 @@
 # What the mingw-w64 cross build (mingw-w64.cmake) uses in place of the host's
-# packages. Debian ships no OpenSSL and no GoogleTest for mingw, so this build
-# is the core without the HTTP client, and its tests run under Wine.
+# packages. Debian ships no OpenSSL, Qt or GoogleTest for mingw: without a
+# Windows SDK (scripts/build-windows-sdk) this build is the core without the
+# HTTP client, and its tests run under Wine; with one, it is the whole program.
+set(QUILLORA_WINDOWS_SDK "" CACHE PATH "OpenSSL and Qt for Windows, made by scripts/build-windows-sdk")
+if(QUILLORA_WINDOWS_SDK)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${QUILLORA_WINDOWS_SDK})
+  # Qt's DLLs bring the toolchain's runtime DLLs with them: the program and
+  # its module use those too, so one C++ runtime serves all of them.
+  string(REPLACE "-static" "" CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS}")
+  # OpenSSL is linked in; Qt's build tools (moc, uic, rcc) are the host's.
+  set(OPENSSL_ROOT_DIR ${QUILLORA_WINDOWS_SDK})
+  set(OPENSSL_USE_STATIC_LIBS TRUE)
+  find_package(OpenSSL 3 REQUIRED)
+  set(QT_HOST_PATH /usr CACHE PATH "")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
+  # Boost.Asio and Beast are headers only: the host's serve, seen through a
+  # folder that holds nothing else of /usr/include.
+  file(CREATE_LINK /usr/include/boost ${CMAKE_BINARY_DIR}/boost-headers/boost SYMBOLIC)
+  add_library(Boost::headers INTERFACE IMPORTED)
+  set_target_properties(Boost::headers PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/boost-headers
+    INTERFACE_COMPILE_DEFINITIONS "_WIN32_WINNT=0x0601;BOOST_ALL_NO_LIB"
+    INTERFACE_LINK_LIBRARIES "ws2_32;mswsock;crypt32")
+endif()
 
 # utfcpp is headers only: the host's package serves any target.
 find_package(utf8cpp REQUIRED PATHS /usr/lib/x86_64-linux-gnu/cmake/utf8cpp NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

@@ -7,6 +7,10 @@
 #include <mutex>
 #include <optional>
 
+#ifdef _WIN32
+#include "platform/http/WindowsRootStore.h"
+#endif
+
 namespace quillora::http {
 namespace {
 
@@ -21,9 +25,15 @@ std::optional<Failure> Configure(asio::ssl::context& context, const TlsSettings&
   // No session is ever resumed, so the server need not make a ticket for one.
   SSL_CTX_set_options(native, SSL_OP_NO_TICKET);
   error_code error;
-  if (tls.caFile.empty())
+  if (tls.caFile.empty()) {
+#ifdef _WIN32
+    // The system's store only: OpenSSL's default paths are folders on the
+    // system drive that any user could create and fill.
+    if (!AddWindowsRootStore(native)) return Failure{FailureKind::Tls, 0, "the Windows ROOT store cannot be opened"};
+#else
     context.set_default_verify_paths(error);
-  else
+#endif
+  } else
     context.load_verify_file(tls.caFile.string(), error);
   if (!error) context.set_verify_mode(asio::ssl::verify_peer, error);
   if (error) return Failure{FailureKind::Tls, 0, error.message()};

@@ -1,6 +1,7 @@
-// The version resource and the manifest, read back from the executable they
-// are linked into.
+// The version resource, the manifest and the icon, read back from the executable
+// they are linked into.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,28 @@ TEST(Manifest, DeclaresDpiCommonControlsLevelAndSystems) {
       "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10
   };
   for (const char* text : kRequired) EXPECT_NE(manifest.find(text), std::string::npos) << text;
+}
+
+TEST(Icon, ExplorerFindsTheProgramIconInEverySizeItDraws) {
+  // Explorer and the taskbar take the executable's first icon group.
+  HICON shown = nullptr;
+  wchar_t executable[MAX_PATH];
+  GetModuleFileNameW(nullptr, executable, MAX_PATH);
+  ASSERT_EQ(ExtractIconExW(executable, 0, &shown, nullptr, 1), 1u);
+  DestroyIcon(shown);
+
+  for (const int size : {16, 32, 48, 256}) {
+    const auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr) << size;
+    ICONINFO parts{};
+    ASSERT_TRUE(GetIconInfo(icon, &parts)) << size;
+    BITMAP colour{};
+    GetObjectW(parts.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, size);
+    DeleteObject(parts.hbmColor);
+    DeleteObject(parts.hbmMask);
+    DestroyIcon(icon);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+# The Windows program as a zip (make windows): the executable, its media
+# module, the Qt and toolchain DLLs they load, and Qt's platform plug-in in the
+# folder Qt looks for it in; nothing else. Unpacked anywhere it is the program,
+# which keeps its files beside itself.
+set(zip_name Quillora-${PROJECT_VERSION}-win64)
+set(zip_stage ${CMAKE_BINARY_DIR}/zip/${zip_name})
+set(QUILLORA_WINDOWS_ZIP_FOLDER ${CMAKE_BINARY_DIR} CACHE PATH "Where the zip goes")
+set(zip_file ${QUILLORA_WINDOWS_ZIP_FOLDER}/${zip_name}.zip)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+  OUTPUT_VARIABLE libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc_s_seh-1.dll
+  OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_file(libwinpthread libwinpthread-1.dll PATHS /usr/${QUILLORA_MINGW_TRIPLE}/lib NO_DEFAULT_PATH REQUIRED)
+
+add_custom_target(windows_zip
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip ${zip_file}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_stage}/platforms
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quillora> $<TARGET_FILE:quillora_media>
+    $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+    ${libstdcxx} ${libgcc} ${libwinpthread} ${zip_stage}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> ${zip_stage}/platforms
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${zip_file} --format=zip ${zip_name}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/zip
+  DEPENDS quillora quillora_media
+  COMMENT "Packing ${zip_name}.zip"
+  VERBATIM)
