@@ -8,6 +8,7 @@ if(QUILLORA_WINDOWS_SDK)
   # Qt's DLLs bring the toolchain's runtime DLLs with them: the program and
   # its module use those too, so one C++ runtime serves all of them.
   string(REPLACE "-static" "" CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS}")
+
   # OpenSSL is linked in; Qt's build tools (moc, uic, rcc) are the host's.
   set(OPENSSL_ROOT_DIR ${QUILLORA_WINDOWS_SDK})
   set(OPENSSL_USE_STATIC_LIBS TRUE)
@@ -22,6 +23,10 @@ if(QUILLORA_WINDOWS_SDK)
     INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/boost-headers
     INTERFACE_COMPILE_DEFINITIONS "_WIN32_WINNT=0x0601;BOOST_ALL_NO_LIB"
     INTERFACE_LINK_LIBRARIES "ws2_32;mswsock;crypt32")
+else()
+  # The player module, like the test programs, with the toolchain's runtime
+  # linked in.
+  string(APPEND CMAKE_MODULE_LINKER_FLAGS " -static")
 endif()
 
 # utfcpp is headers only: the host's package serves any target.

@@ -5,8 +5,6 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <QObject>
-#include <QString>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -64,7 +62,14 @@ class MciAudioPlayer final : public AudioPlayer {
     wchar_t reason[256] = {};
     if (!mciGetErrorStringW(error, reason, static_cast<UINT>(std::size(reason))))
       throw std::runtime_error("MCI error " + std::to_string(error));
-    throw std::runtime_error(QString::fromWCharArray(reason).toStdString());
+    throw std::runtime_error(Utf8(reason));
+  }
+
+  static std::string Utf8(const wchar_t* text) {
+    std::string utf8(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.pop_back();  // the terminator
+    return utf8;
   }
 
   std::wstring Status(const wchar_t* item) const {
@@ -80,7 +85,9 @@ class MciAudioPlayer final : public AudioPlayer {
 
 }  // namespace quillora
 
-// The module's one entry. MCI needs no Qt objects, so the owner is not used.
-extern "C" Q_DECL_EXPORT quillora::AudioPlayer* quillora_make_audio_player(QObject*) {
+// The module's one entry. MCI needs no Qt objects, so the owner is not used
+// and the module links no Qt.
+class QObject;
+extern "C" __declspec(dllexport) quillora::AudioPlayer* quillora_make_audio_player(QObject*) {
   return new quillora::MciAudioPlayer();
 }
