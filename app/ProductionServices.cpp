@@ -18,7 +18,8 @@ Services ProductionServices() {
   services.updatePage = QString::fromUtf16(build::kUpdatePage);
   services.makerWeb = QString::fromUtf16(build::kMakerWeb);
   // The token request waits 15 s to connect and 15 s for each piece of the
-  // reply; the synthesis request, which sets none of its own, gets the same.
+  // reply, and no request lasts more than 45 s in all; the synthesis request,
+  // which sets none of its own, gets the same.
   const http::TlsSettings trust{build::kTrustedCaFile};
   services.synthesisRoute = {{build::kSynthesisHost, build::kSynthesisPort}, trust, {}};
   services.tokenRoute = {{build::kOAuthHost, build::kOAuthPort}, trust, {}};

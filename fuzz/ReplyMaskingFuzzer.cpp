@@ -1,5 +1,6 @@
-// MaskReply on any text keeps its length and turns units into "*" only. On a
-// JSON object built here, whose members have names that are secret (ending in
+// MaskReply on any text keeps its length and turns units into "*" only, and
+// every occurrence of the token cut from that text is starred. On a JSON
+// object built here, whose members have names that are secret (ending in
 // token, key or secret, in any case) or not, exactly the values of secret
 // members are masked: all of their units, none elsewhere.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -10,6 +11,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "token/ReplyMasking.h"
+#include "token/TokenCut.h"
 
 namespace quillora::fuzz {
 namespace {
@@ -125,15 +127,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
 
   const std::u16string any = Utf16Units(input.ConsumeRandomLengthString(512));
-  const std::u16string maskedAny = MaskReply(any);
+  const std::u16string token = CutToken(any).value_or(u"");
+  const std::u16string maskedAny = MaskReply(any, token);
   Require(maskedAny.size() == any.size(), "masking keeps the length");
   for (std::size_t i = 0; i < any.size(); ++i) {
     Require(maskedAny[i] == any[i] || maskedAny[i] == u'*', "masking changes units into '*' only");
   }
+  if (!token.empty()) {
+    for (std::size_t at = any.find(token); at != std::u16string::npos; at = any.find(token, at + 1)) {
+      Require(maskedAny.compare(at, token.size(), std::u16string(token.size(), u'*')) == 0,
+              "every occurrence of the cut token is starred");
+    }
+  }
 
   ReplyBuilder reply(input);
   reply.Object(0, false);
-  const std::u16string masked = MaskReply(reply.text());
+  const std::u16string masked = MaskReply(reply.text(), {});
   Require(masked.size() == reply.text().size(), "masking keeps the length");
   for (std::size_t i = 0; i < masked.size(); ++i) {
     Require(masked[i] == (reply.masked()[i] ? u'*' : reply.text()[i]), "exactly the secret values are masked");

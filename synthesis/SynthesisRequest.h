@@ -17,7 +17,9 @@ struct VoiceChoices {
 // The token goes in exactly as given, neither trimmed nor encoded. The
 // request is 7-bit ASCII: each character beyond it in the token or the
 // choices (a surrogate pair is one character) goes out as one "?", as a
-// conversion to an ASCII code page writes it.
+// conversion to an ASCII code page writes it, and so does each character that
+// cannot stand in a request target (a control, CR and LF included, the space,
+// DEL), so a token can never end the request line or add a header.
 std::string BuildSynthesisRequest(std::string_view host, std::u16string_view token, std::u16string_view text,
                                   const VoiceChoices& choices);
 

@@ -84,10 +84,20 @@ std::size_t MaskValue(std::u16string& out, std::u16string_view text, std::size_t
   return end;
 }
 
+void MaskOccurrences(std::u16string& out, std::u16string_view text, std::u16string_view part) {
+  if (part.empty()) return;
+  std::size_t maskedTo = 0;  // overlapping occurrences are starred once
+  for (std::size_t at = text.find(part); at != std::u16string_view::npos; at = text.find(part, at + 1)) {
+    Mask(out, std::max(at, maskedTo), at + part.size());
+    maskedTo = at + part.size();
+  }
+}
+
 }  // namespace
 
-std::u16string MaskReply(std::u16string_view reply) {
+std::u16string MaskReply(std::u16string_view reply, std::u16string_view cutToken) {
   std::u16string out(reply);
+  MaskOccurrences(out, reply, cutToken);
   std::size_t at = 0;
   while (at < reply.size()) {
     std::u16string_view name;

@@ -24,7 +24,11 @@ namespace quillora {
 //   - an object or array: everything between its brackets;
 //   - anything else (a number, a bare word): up to the next ",", "}", "]" or
 //     line break, without trailing blanks.
-// A text without such a name comes back unchanged.
-std::u16string MaskReply(std::u16string_view reply);
+// Besides, every occurrence of `cutToken` (what the token cut took from this
+// reply; empty: nothing) is starred wherever it stands, overlapping ones
+// included, so a token the cut finds under a name these rules miss (a blank
+// inside the quotes, single quotes) is never shown either.
+// A text without such a name or token comes back unchanged.
+std::u16string MaskReply(std::u16string_view reply, std::u16string_view cutToken);
 
 }  // namespace quillora

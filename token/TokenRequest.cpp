@@ -16,8 +16,9 @@ TokenRequestResult RequestToken(const http::Route& route, const http::Sender& se
 
   const std::u16string replyText = FromUtf8(reply->body);
   std::optional<std::u16string> token = CutToken(replyText);
-  if (!token) return {NoTokenInReply{}, MaskReply(replyText)};
-  return {TokenFound{*std::move(token)}, MaskReply(replyText)};
+  if (!token) return {NoTokenInReply{}, MaskReply(replyText, {})};
+  std::u16string masked = MaskReply(replyText, *token);
+  return {TokenFound{*std::move(token)}, std::move(masked)};
 }
 
 }  // namespace quillora

@@ -7,13 +7,21 @@
 
 namespace quillora {
 
-void QtPrompts::ShowMessage(QWidget* owner, const QString& text) {
-  QMessageBox::information(owner, kApplicationTitle, text, QMessageBox::Ok);
+namespace {
+
+// A box's text can carry a server's words (an err_msg, an error's text):
+// shown as plain text always, so markup in them is never rendered.
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, kApplicationTitle, text, QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
-void QtPrompts::ShowError(QWidget* owner, const QString& text) {
-  QMessageBox::critical(owner, kApplicationTitle, text, QMessageBox::Ok);
-}
+}  // namespace
+
+void QtPrompts::ShowMessage(QWidget* owner, const QString& text) { ShowBox(owner, QMessageBox::Information, text); }
+
+void QtPrompts::ShowError(QWidget* owner, const QString& text) { ShowBox(owner, QMessageBox::Critical, text); }
 
 std::optional<QString> QtPrompts::AskTextFileToOpen(QWidget* owner) {
   const QString path = QFileDialog::getOpenFileName(owner, {}, {}, QStringLiteral("TXT文件 (*.txt)"));

@@ -14,10 +14,13 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "platform/http/Resolution.h"
 #include "platform/http/TlsContexts.h"
 
 namespace quillora::http {
@@ -27,16 +30,24 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using boost::system::error_code;
-using tcp = asio::ip::tcp;
 using ReplyParser = bhttp::response_parser<bhttp::string_body>;
 
-constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+// What a reply may hold beyond its body: the status line and headers, one
+// chunk-size line with its extensions, or the trailer section. The parser
+// bounds the headers but neither chunk lines nor trailers, so the read buffer
+// itself is bounded by it: the parser never waits for more than it holds.
+constexpr std::size_t kFramingAllowance = 64 * 1024;
+constexpr std::uint32_t kHeaderLimit = kFramingAllowance;
 constexpr std::size_t kReadChunk = 16 * 1024;
+// No real server sends more than one or two interim replies before the reply.
+constexpr int kInterimLimit = 5;
+
+using Clock = std::chrono::steady_clock;
 
 Failure Fail(FailureKind kind, const error_code& error) { return {kind, 0, error.message()}; }
 
-// A close with or without TLS close_notify: the framing decides whether the
-// reply was complete, so both are treated alike.
+// A close with or without TLS close_notify; which of the two it was matters
+// for a body read to the close alone.
 bool IsEndOfStream(const error_code& error) {
   return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
 }
@@ -59,8 +70,8 @@ bool IsSuccess(int status) { return status >= 200 && status <= 299; }
 // calling thread until it completes, so that tcp_stream's time-out bounds it.
 class Exchange {
  public:
-  Exchange(const Endpoint& endpoint, const Timeouts& timeouts, std::size_t maxBody)
-      : endpoint_(endpoint), timeouts_(timeouts), maxBody_(maxBody) {}
+  Exchange(const Endpoint& endpoint, const Timeouts& timeouts, std::size_t maxBody, Clock::time_point deadline)
+      : endpoint_(endpoint), timeouts_(timeouts), maxBody_(maxBody), deadline_(deadline) {}
 
   Outcome Run(asio::ssl::context& tlsContext, std::string_view request) {
     stream_.emplace(io_, tlsContext);
@@ -78,8 +89,11 @@ class Exchange {
     std::size_t bytes = 0;
   };
 
+  // Each wait ends after its own time-out or at the request's deadline,
+  // whichever comes first.
   template <class Initiate>
-  Completion Await(Initiate&& initiate) {
+  Completion Await(Clock::duration timeout, Initiate&& initiate) {
+    Tcp().expires_at(std::min(Clock::now() + timeout, deadline_));
     Completion done;
     initiate([&done](error_code error, auto... rest) {
       done.error = error;
@@ -93,12 +107,11 @@ class Exchange {
   beast::tcp_stream& Tcp() { return beast::get_lowest_layer(*stream_); }
 
   std::optional<Failure> Connect() {
-    error_code error;
-    tcp::resolver resolver(io_);
-    const auto addresses = resolver.resolve(endpoint_.host, std::to_string(endpoint_.port), error);
-    if (error) return Fail(FailureKind::Network, error);
-    Tcp().expires_after(timeouts_.connect);
-    const Completion done = Await([&](auto handler) { Tcp().async_connect(addresses, std::move(handler)); });
+    const auto resolved = ResolveBefore(endpoint_.host, endpoint_.port, deadline_);
+    if (const auto* failure = std::get_if<Failure>(&resolved)) return *failure;
+    const auto& addresses = std::get<Addresses>(resolved);
+    const Completion done =
+        Await(timeouts_.connect, [&](auto handler) { Tcp().async_connect(addresses, std::move(handler)); });
     if (done.error) return TransportFailure(done.error);
     return std::nullopt;
   }
@@ -108,17 +121,16 @@ class Exchange {
     // SNI, and the certificate's name checked against the host during verification.
     if (SSL_set_tlsext_host_name(ssl, endpoint_.host.c_str()) != 1 || SSL_set1_host(ssl, endpoint_.host.c_str()) != 1)
       return Failure{FailureKind::Tls, 0, "the host name cannot be set for TLS"};
-    Tcp().expires_after(timeouts_.read);
-    const Completion done =
-        Await([&](auto handler) { stream_->async_handshake(asio::ssl::stream_base::client, std::move(handler)); });
+    const Completion done = Await(timeouts_.read, [&](auto handler) {
+      stream_->async_handshake(asio::ssl::stream_base::client, std::move(handler));
+    });
     if (!done.error) return std::nullopt;
     if (done.error == beast::error::timeout) return Fail(FailureKind::Timeout, done.error);
     return Fail(FailureKind::Tls, done.error);
   }
 
   std::optional<Failure> Write(std::string_view request) {
-    Tcp().expires_after(timeouts_.read);
-    const Completion done = Await([&](auto handler) {
+    const Completion done = Await(timeouts_.read, [&](auto handler) {
       asio::async_write(*stream_, asio::buffer(request.data(), request.size()), std::move(handler));
     });
     if (done.error) return TransportFailure(done.error);
@@ -126,13 +138,16 @@ class Exchange {
   }
 
   Outcome ReadReply() {
-    for (;;) {
+    for (int interim = 0;; ++interim) {
       ReplyParser parser;
       parser.header_limit(kHeaderLimit);
       parser.body_limit(std::uint64_t{maxBody_});
       if (auto failure = ReadUntil(parser, &ReplyParser::is_header_done)) return *failure;
       const int status = parser.get().result_int();
-      if (status == 100) continue;  // interim: the reply follows on the same connection
+      if (status == 100) {  // interim: the reply follows on the same connection
+        if (interim == kInterimLimit) return Failure{FailureKind::Protocol, 0, "too many interim replies"};
+        continue;
+      }
       if (!IsSuccess(status)) return Failure{FailureKind::Status, status, std::string(parser.get().reason())};
       if (auto failure = ReadUntil(parser, &ReplyParser::is_done)) return *failure;
       return Reply{status, std::string(parser.get()[bhttp::field::content_type]), std::move(parser.get().body())};
@@ -150,15 +165,21 @@ class Exchange {
         if (error && error != bhttp::error::need_more) return ParseFailure(error);
         if (!error && used > 0) continue;
       }
-      Tcp().expires_after(timeouts_.read);
-      const Completion done = Await([&](auto handler) {
-        stream_->async_read_some(buffer_.prepare(kReadChunk), std::move(handler));
+      if (buffer_.size() >= kFramingAllowance)
+        return Failure{FailureKind::Network, 0, "a chunk line or the trailers of the reply exceed the allowance"};
+      const std::size_t room = std::min(kReadChunk, kFramingAllowance - buffer_.size());
+      const Completion done = Await(timeouts_.read, [&](auto handler) {
+        stream_->async_read_some(buffer_.prepare(room), std::move(handler));
       });
       buffer_.commit(done.bytes);
       if (!done.error) continue;
       if (!IsEndOfStream(done.error)) return TransportFailure(done.error);
       if (!parser.got_some() || !parser.is_header_done())
         return Failure{FailureKind::Network, 0, "the connection closed before the reply's headers ended"};
+      // Only close_notify tells the end of a body read to the close from a cut
+      // made on the path; a body that announced its end is judged by that.
+      if (parser.need_eof() && done.error == asio::ssl::error::stream_truncated)
+        return Failure{FailureKind::Network, 0, "the connection closed without TLS close_notify"};
       error_code error;
       parser.put_eof(error);  // ends a body read to the close; an error when more was announced
       if (error) return Failure{FailureKind::ShortBody, 0, "the connection closed before the whole body arrived"};
@@ -170,8 +191,9 @@ class Exchange {
   Timeouts timeouts_;
   std::size_t maxBody_;
   asio::io_context io_;
+  Clock::time_point deadline_;
   std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;
-  beast::flat_buffer buffer_;
+  beast::flat_buffer buffer_{kFramingAllowance};
 };
 
 }  // namespace
@@ -180,9 +202,10 @@ Client::Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, std::size_
     : endpoint_(std::move(endpoint)), tls_(std::move(tls)), timeouts_(timeouts), maxBody_(maxBody) {}
 
 Outcome Client::Send(std::string_view requestBytes) {
+  const Clock::time_point deadline = Clock::now() + timeouts_.total;
   const auto tlsContext = ClientTlsContext(tls_);
   if (const auto* failure = std::get_if<Failure>(&tlsContext)) return *failure;
-  Exchange exchange(endpoint_, timeouts_, maxBody_);
+  Exchange exchange(endpoint_, timeouts_, maxBody_, deadline);
   return exchange.Run(*std::get<asio::ssl::context*>(tlsContext), requestBytes);
 }
 

@@ -10,13 +10,15 @@
 namespace quillora::http {
 
 // One client per request, never reused. Send blocks the calling thread until
-// the reply has been read or the request has failed.
+// the reply has been read or the request has failed, at the latest when the
+// whole request's time-out has passed.
 class Client {
  public:
   Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, std::size_t maxBody);
 
-  // Sends the bytes exactly as given and reads one reply (a 100 before it is
-  // skipped); the connection is closed afterwards.
+  // Sends the bytes exactly as given and reads one reply (a few 100s before it
+  // are skipped); the connection is closed afterwards. Beyond the body, at
+  // most a fixed 64 KiB of framing is held at a time.
   Outcome Send(std::string_view requestBytes);
 
  private:

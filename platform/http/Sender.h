@@ -26,6 +26,9 @@ struct TlsSettings {
 struct Timeouts {
   std::chrono::milliseconds connect{15000};
   std::chrono::milliseconds read{15000};  // for each wait for data
+  // The whole request, from name resolution to the reply's last byte: a peer
+  // that answers each wait in time but never finishes is still cut off.
+  std::chrono::milliseconds total{45000};
 };
 
 // A reply with a 2xx status, its body de-framed.
@@ -37,9 +40,11 @@ struct Reply {
 
 enum class FailureKind {
   Network,    // name not resolved, connection refused, reset or closed early
-  Timeout,    // the connect or a wait for data took too long
+              // (a body read to the close included, when TLS close_notify is
+              // missing), or framing beyond its allowance
+  Timeout,    // the connect, a wait for data or the whole request took too long
   Tls,        // handshake or verification failed
-  Protocol,   // not an HTTP reply, or headers beyond the bound
+  Protocol,   // not an HTTP reply, headers beyond the bound, too many interim replies
   Status,     // a complete status line outside 2xx (redirects are not followed)
   ShortBody,  // the connection closed before the announced body had arrived
   TooLarge,   // a body beyond the caller's bound

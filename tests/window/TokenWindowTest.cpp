@@ -77,6 +77,25 @@ class TokenWindowTest : public QObject {
     QCOMPARE(Control<QLineEdit>(*Open(), "Edit_Token")->text(), QString::fromStdString(kToken));
   }
 
+  // Whatever the cut takes is starred in the log, wherever it stands, also
+  // where the masking by member names does not reach it.
+  void cutTokenIsStarredWhereverItStands_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("blank inside the name's quotes") << QStringLiteral("{\"access_token \":\"X7tok\"}");
+    QTest::newRow("single-quoted name") << QStringLiteral("{'access_token':\"X7tok\"}");
+    QTest::newRow("equals sign") << QStringLiteral("access_token=\"X7tok\"");
+    QTest::newRow("also in another member") << QStringLiteral("{\"access_token\":\"X7tok\",\"note\":\"got X7tok\"}");
+  }
+  void cutTokenIsStarredWhereverItStands() {
+    QFETCH(QString, reply);
+    UseOAuth(HttpReply("200 OK", "application/json", reply.toStdString()));
+    auto form = Open();
+    Click(*form, "Button_GetToken");
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QStringLiteral("X7tok"));
+    QCOMPARE(Control<QPlainTextEdit>(*form, "Memo2")->toPlainText(),
+             QString(reply).replace(QStringLiteral("X7tok"), QStringLiteral("*****")));
+  }
+
   void replyWithoutTokenIsLoggedAndNothingStored() {
     UseOAuth(HttpReply("200 OK", "application/json", "{\"error\":\"none here\"}"));
     auto form = Open();

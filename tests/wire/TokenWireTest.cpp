@@ -59,7 +59,7 @@ TEST_P(TokenWireCase, SendsTheRequestAndTakesTheTokenFromTheReply) {
     EXPECT_EQ(ToUtf8(*token), *expected.token);
   }
   if (expected.logged) {
-    EXPECT_EQ(ToUtf8(MaskReply(replyText)), *expected.logged);
+    EXPECT_EQ(ToUtf8(MaskReply(replyText, token.value_or(u""))), *expected.logged);
   }
 }
 

@@ -195,6 +195,8 @@ void ApplyClientCommand(Parser& parser, const Command& command, WireCase& wireCa
     wireCase.client.timeouts.connect = parser.Milliseconds(value);
   else if (command.word == "read-timeout")
     wireCase.client.timeouts.read = parser.Milliseconds(value);
+  else if (command.word == "total-timeout")
+    wireCase.client.timeouts.total = parser.Milliseconds(value);
   else
     parser.Fail("unknown client setting: " + command.word);
 }

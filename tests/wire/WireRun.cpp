@@ -3,6 +3,8 @@
 #include <cctype>
 #include <memory>
 
+#include "tests/wire/AllocationMeter.h"
+
 namespace quillora::wire {
 namespace {
 
@@ -25,13 +27,17 @@ WireRun RunWireCase(const WireCase& wireCase, std::string_view requestBytes) {
   const http::Timeouts& timeouts = wireCase.client.timeouts;
   if (wireCase.closedPort) {
     http::Client client({"localhost", ClosedPort()}, {TestPki::Shared().CaFile()}, timeouts, wireCase.client.maxBody);
-    return {{}, client.Send(requestBytes)};
+    const AllocationMeter meter;
+    http::Outcome outcome = client.Send(requestBytes);
+    return {{}, std::move(outcome), meter.PeakGrowth()};
   }
   FakeService service(wireCase.service, wireCase.reply);
   http::Client client(service.Address(), service.Trust(), timeouts, wireCase.client.maxBody);
+  const AllocationMeter meter;
   http::Outcome outcome = client.Send(requestBytes);
+  const std::size_t peakAllocation = meter.PeakGrowth();
   service.Stop();
-  return {service.Requests(), std::move(outcome)};
+  return {service.Requests(), std::move(outcome), peakAllocation};
 }
 
 ::testing::AssertionResult OutcomeMatches(const ExpectedOutcome& expected, const http::Outcome& outcome) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ namespace quillora::wire {
 struct WireRun {
   std::vector<std::string> requests;  // what the service received, one entry per connection
   http::Outcome outcome;              // what the client made of the reply
+  std::size_t peakAllocation = 0;     // the most bytes allocated at once while the client ran
 };
 
 // Sends `requestBytes` to a fake service set up as the case says and returns

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "token/TokenCut.h"
+
 namespace quillora {
 namespace {
 
@@ -18,7 +22,7 @@ TEST(MaskReply, HidesTheSecretsOfAGrantAndKeepsTheRest) {
            u"\",\"scope\":\"public audio_tts_post brain_all_scope\",\"refresh_token\":\"" + r +
            u"\",\"session_secret\":\"" + x + u"\",\"expires_in\":2592000}";
   };
-  EXPECT_EQ(MaskReply(reply(access, session, refresh, secret)),
+  EXPECT_EQ(MaskReply(reply(access, session, refresh, secret), access),
             reply(Stars(access.size()), Stars(session.size()), Stars(refresh.size()), Stars(secret.size())));
 }
 
@@ -31,7 +35,7 @@ struct MaskCase {
 class MaskReplyCases : public testing::TestWithParam<MaskCase> {};
 
 TEST_P(MaskReplyCases, MasksOnlySecretValues) {
-  const std::u16string masked = MaskReply(GetParam().reply);
+  const std::u16string masked = MaskReply(GetParam().reply, {});
   EXPECT_EQ(masked, GetParam().logged);
   EXPECT_EQ(masked.size(), GetParam().reply.size());
 }
@@ -62,6 +66,38 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"nonAsciiValue", u"{\"token\":\"\u4E2D\u6587\"}", u"{\"token\":\"**\"}"},
         MaskCase{"empty", u"", u""}),
     [](const testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.what); });
+
+// What the token cut takes is starred wherever it appears, whether or not a
+// member name covers it; the token is the one CutToken takes from the reply.
+struct CutTokenMaskCase {
+  const char* what;
+  std::u16string reply;
+  std::u16string logged;
+};
+
+class CutTokenMaskCases : public testing::TestWithParam<CutTokenMaskCase> {};
+
+TEST_P(CutTokenMaskCases, StarsTheCutTokenWhereverItStands) {
+  const std::optional<std::u16string> token = CutToken(GetParam().reply);
+  ASSERT_TRUE(token);
+  EXPECT_EQ(MaskReply(GetParam().reply, *token), GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CutTokenMaskCases,
+    testing::Values(
+        CutTokenMaskCase{"blankInsideTheName", u"{\"access_token \":\"abc\"}", u"{\"access_token \":\"***\"}"},
+        CutTokenMaskCase{"singleQuotedName", u"{'access_token':\"abc\"}", u"{'access_token':\"***\"}"},
+        CutTokenMaskCase{"noColon", u"access_token=\"abc\";", u"access_token=\"***\";"},
+        CutTokenMaskCase{"repeatedInOtherValues", u"{\"access_token\":\"ab\",\"note\":\"ab, xaby\"}",
+                         u"{\"access_token\":\"**\",\"note\":\"**, x**y\"}"},
+        CutTokenMaskCase{"overlappingOccurrences", u"{\"access_token \":\"aa\",\"n\":\"aaa\"}",
+                         u"{\"access_token \":\"**\",\"n\":\"***\"}"},
+        CutTokenMaskCase{"emptyTokenStarsNothingMore", u"{\"access_token \":\"\",\"n\":\"v\"}",
+                         u"{\"access_token \":\"\",\"n\":\"v\"}"},
+        CutTokenMaskCase{"tokenWithBlanks", u"{\"access_token\": \"a b\",\"n\":\"a b\"}",
+                         u"{\"access_token\": \"***\",\"n\":\"***\"}"}),
+    [](const testing::TestParamInfo<CutTokenMaskCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace quillora

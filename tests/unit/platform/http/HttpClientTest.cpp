@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -17,8 +18,14 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// What reading one reply may hold at its peak: the body string, which may
+// grow to twice its bound and is copied once while it grows, and beyond that a
+// fixed allowance for the framing buffer (64 KiB) and the client's own objects.
+std::size_t ReplyMemoryBound(std::size_t maxBody) { return 3 * maxBody + 512 * 1024; }
+
 // Each file of cases/http is one reply framing or failure: the client must
-// send the case's request exactly and make of the reply what the case says.
+// send the case's request exactly, make of the reply what the case says, and
+// hold no more memory than the reply's bounds allow, whatever the peer sends.
 class HttpWireCase : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(HttpWireCase, SendsTheRequestAndReadsTheReply) {
@@ -26,6 +33,7 @@ TEST_P(HttpWireCase, SendsTheRequestAndReadsTheReply) {
   ASSERT_TRUE(wireCase.result) << "an http case states its result";
   const wire::WireRun run = wire::RunWireCase(wireCase, wireCase.request);
   EXPECT_TRUE(wire::OutcomeMatches(*wireCase.result, run.outcome));
+  EXPECT_LE(run.peakAllocation, ReplyMemoryBound(wireCase.client.maxBody));
 
   // No request may leave before the peer has been verified.
   const bool verifiedPeer =
