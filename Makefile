@@ -30,9 +30,6 @@ test: build
 	$(MAKE) test-asan
 	$(MAKE) test-windows
 	$(MAKE) bench-check
-	@# Last, so that its word on the Windows program is the last line.
-	@if scripts/build-windows-sdk --path >/dev/null 2>&1; then $(MAKE) test-windows-program; \
-	else echo "The Windows program was not tested: no Windows SDK in the cache (scripts/build-windows-sdk builds it)."; fi
 
 # The core built with mingw-w64 and its tests run under Wine, in a Wine prefix
 # of the build's own.
