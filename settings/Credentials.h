@@ -24,7 +24,7 @@ struct Credentials {
   // Set by the load when the secret could not be read; secretKey is then empty.
   // A save whose secretKey is still empty writes the stored form back as it
   // was, so that a passing failure never costs the user the secret.
-  std::optional<UnreadSecret> unreadSecret;
+  std::optional<UnreadSecret> unreadSecret = std::nullopt;
 };
 
 // programFolder + "Config.ini".

@@ -15,6 +15,10 @@ void QtPrompts::ShowError(QWidget* owner, const QString& text) {
   QMessageBox::critical(owner, kApplicationTitle, text, QMessageBox::Ok);
 }
 
+void QtPrompts::ShowErrorBeforeTitle(const QString& text) {
+  QMessageBox::critical(nullptr, QStringLiteral("Error"), text, QMessageBox::Close);
+}
+
 std::optional<QString> QtPrompts::AskTextFileToOpen(QWidget* owner) {
   const QString path = QFileDialog::getOpenFileName(owner, {}, {}, QStringLiteral("TXT文件 (*.txt)"));
   if (path.isEmpty()) return std::nullopt;
