@@ -50,15 +50,27 @@ std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds within) {
 }
 
 // The program started through a command that changes how it runs (another
-// user, another mount table), the program's path last.
+// user, another mount table), the program's path last. It leads a process
+// group of its own, so that KillGroup also reaches a program that a wrapper
+// started as its child.
 pid_t StartProgramUnder(std::vector<std::string> command) {
   command.push_back(QUILLORA_PROGRAM);
   std::vector<char*> arguments;
   for (std::string& argument : command) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  EXPECT_EQ(::posix_spawnp(&pid, arguments[0], nullptr, nullptr, arguments.data(), environ), 0);
+  EXPECT_EQ(::posix_spawnp(&pid, arguments[0], nullptr, &attributes, arguments.data(), environ), 0);
+  ::posix_spawnattr_destroy(&attributes);
   return pid;
+}
+
+void KillGroup(pid_t leader) {
+  ::kill(-leader, SIGKILL);
+  ::waitpid(leader, nullptr, 0);
 }
 
 // As an ordinary user without a passwd entry, as the suite may run as root.
@@ -203,7 +215,7 @@ TEST_F(ProgramAsUser, AccountWithoutPasswdEntryRuns) {
   const pid_t pid = StartProgramUnder(AsUser(uid_));
   EXPECT_TRUE(WaitUntilLocked(pid, lockFolder_ / kLockName));
   EXPECT_FALSE(WaitForExit(pid, 1s).has_value()) << "the program ended";
-  Kill(pid);
+  KillGroup(pid);
 }
 
 // A lock folder someone else could hold the lock in is refused: the program
@@ -218,7 +230,7 @@ TEST_F(ProgramAsUser, LockFolderNotTheUsersOwnIsToldNotSilentlyEnded) {
     const pid_t pid = StartProgramUnder(AsUser(uid_));
     EXPECT_FALSE(WaitForExit(pid, 2s).has_value()) << "ended with the folder's owner " << owner;
     EXPECT_FALSE(std::filesystem::exists(lockFolder_ / kLockName));
-    Kill(pid);
+    KillGroup(pid);
   }
 }
 
@@ -226,13 +238,13 @@ TEST_F(ProgramAsUser, LockFolderNotTheUsersOwnIsToldNotSilentlyEnded) {
 // instead of std::terminate ending the program.
 TEST_F(ProgramAsUser, WithoutProcTheProgramTellsRatherThanDies) {
   Prepare(54323);
-  std::vector<std::string> command = {"unshare", "--mount", "--fork", "--kill-child", "--", "sh", "-c",
+  std::vector<std::string> command = {"unshare", "--mount", "--fork", "--", "sh", "-c",
                                       "mount -t tmpfs none /proc && exec \"$@\"", "sh"};
   for (const std::string& part : AsUser(uid_)) command.push_back(part);
   const pid_t pid = StartProgramUnder(command);
   EXPECT_FALSE(WaitForExit(pid, 2s).has_value()) << "the program ended";
   EXPECT_TRUE(std::filesystem::exists(lockFolder_ / kLockName));
-  Kill(pid);
+  KillGroup(pid);
 }
 
 }  // namespace
