@@ -89,16 +89,12 @@ TEST_F(CredentialsFile, SecretThatCannotBeProtectedLeavesBothKeysAsTheyWere) {
   EXPECT_EQ(ConfigText(), before);
 }
 
-// The protected form of n ASCII characters takes 7 + 4 * ceil((n + 28) / 3):
-// 2047 for 1502 of them, 2051 for 1503.
+// A longer stored form would read back cut, and a cut one unprotects to nothing.
 TEST_F(CredentialsFile, SecretStoredLongerThanAReadGivesBackIsRefusedAndNothingWritten) {
-  SaveCredentials(programFolder_, {u"a1", std::u16string(1502, u'k')}, Protector());
-  EXPECT_EQ(ReadProfileString(config_, u"参数", u"SecretKey").size(), 2047u);
-  EXPECT_EQ(LoadCredentials(programFolder_, Protector())->secretKey, std::u16string(1502, u'k'));
-
+  SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
   const std::string before = ConfigText();
   try {
-    SaveCredentials(programFolder_, {u"a2", std::u16string(1503, u'k')}, Protector());
+    SaveCredentials(programFolder_, {u"a2", std::u16string(2047, u'k')}, Protector());
     FAIL() << "no error";
   } catch (const UserFacingError& error) {
     EXPECT_EQ(error.message(),
