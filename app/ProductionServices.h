@@ -5,7 +5,8 @@
 namespace quillora {
 
 // The services of the real program: the build settings, the program folder,
-// the real boxes, dialogs, clock and player.
-Services ProductionServices();
+// the given boxes and dialogs, the real clock and player. Throws
+// UserFacingError when the program's folder cannot be found.
+Services ProductionServices(std::shared_ptr<Prompts> prompts);
 
 }  // namespace quillora

@@ -1,13 +1,16 @@
 // Start-up and shutdown of Quillora.
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
+#include <optional>
 
 #include "app/Application.h"
 #include "app/ProductionServices.h"
-#include "app/Style.h"
+#include "app/Startup.h"
 #include "app/WindowIcon.h"
+#include "platform/error/UserFacingError.h"
 #include "platform/instance/SingleInstance.h"
+#include "ui/Prompts.h"
+#include "ui/StandardError.h"
 #include "ui/Titles.h"
 #include "ui/Unit1.h"
 
@@ -15,28 +18,39 @@ int main(int, char** argv) {
   using namespace quillora;
 
   // A second copy ends at once and silently; the running one is not disturbed.
-  if (ClaimSingleInstance(kApplicationTitle.toStdU16String()) != InstanceClaim::First) return 0;
+  // A claim that cannot be made is told once a box can be shown.
+  std::optional<UserFacingError> claimFailure;
+  try {
+    if (ClaimSingleInstance(kApplicationTitle.toStdU16String()) == InstanceClaim::AlreadyRunning) return 0;
+  } catch (const UserFacingError& error) {
+    claimFailure = error;
+  }
 
   // The program reads no command line: Qt sees the program name alone.
   int argc = 1;
   char* arguments[] = {argv[0], nullptr};
-  Services services = ProductionServices();
-  Application application(argc, arguments, services.prompts);
+  const auto prompts = std::make_shared<QtPrompts>();
+  Application application(argc, arguments, prompts);
   application.setApplicationName(QStringLiteral("Quillora"));
   application.setDesktopFileName(QStringLiteral("quillora"));
   application.setWindowIcon(LoadWindowIcon());
 
-  const QString styleName = QStringLiteral("TabletDark");
-  if (!ApplyStyle(application, styleName)) {
-    QMessageBox::critical(nullptr, QStringLiteral("Error"), QStringLiteral("Style '%1' not found").arg(styleName),
-                          QMessageBox::Close);
+  // Without the claim, or without its own folder, the program cannot run: the
+  // box says why, and the program ends.
+  Services services;
+  try {
+    if (claimFailure) throw *claimFailure;
+    services = ProductionServices(prompts);
+  } catch (...) {
+    ShowStandardError(*prompts, nullptr);
+    return 1;
   }
 
-  TForm1 Form1(std::move(services));
+  const std::unique_ptr<TForm1> Form1 = CreateMainWindow(application, QStringLiteral("TabletDark"), std::move(services));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    Form1.move(screen->availableGeometry().center() - Form1.rect().center());
+    Form1->move(screen->availableGeometry().center() - Form1->rect().center());
   }
-  Form1.show();
+  Form1->show();
   application.exec();
   return 0;
 }

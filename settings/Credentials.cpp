@@ -1,7 +1,9 @@
 #include "settings/Credentials.h"
 
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "platform/profile/ProfileFile.h"
+#include "platform/profile/ProfileText.h"
 
 namespace quillora {
 
@@ -21,15 +23,30 @@ std::optional<Credentials> LoadCredentials(const std::filesystem::path& programF
                                            const TextProtector& protector) {
   const std::filesystem::path file = ConfigFilePath(programFolder);
   if (!IsFile(file)) return std::nullopt;
-  return Credentials{ReadProfileString(file, kSection, kAppIdKey),
-                     protector.Unprotect(ReadProfileString(file, kSection, kSecretKeyKey))};
+  Credentials credentials{ReadProfileString(file, kSection, kAppIdKey), {}, std::nullopt};
+  std::u16string storedSecret = ReadProfileString(file, kSection, kSecretKeyKey);
+  try {
+    credentials.secretKey = protector.Unprotect(storedSecret);
+  } catch (const UserFacingError& error) {
+    credentials.unreadSecret = UnreadSecret{std::move(storedSecret), error.message()};
+  }
+  return credentials;
 }
 
 void SaveCredentials(const std::filesystem::path& programFolder, const Credentials& credentials,
                      const TextProtector& protector) {
+  const std::u16string storedSecret = credentials.unreadSecret && credentials.secretKey.empty()
+                                         ? credentials.unreadSecret->storedForm
+                                         : protector.Protect(credentials.secretKey);
+  // A longer value would read back cut, and the cut form unprotects to nothing.
+  if (storedSecret.size() > kMaxProfileValueLength) {
+    throw UserFacingError(
+        u"The secret key is too long to be stored: its protected form would exceed the 2047 characters "
+        u"that can be read back");
+  }
   const std::filesystem::path file = ConfigFilePath(programFolder);
   WriteProfileString(file, kSection, kAppIdKey, credentials.appId);
-  WriteProfileString(file, kSection, kSecretKeyKey, protector.Protect(credentials.secretKey));
+  WriteProfileString(file, kSection, kSecretKeyKey, storedSecret);
 }
 
 }  // namespace quillora

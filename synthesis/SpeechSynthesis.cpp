@@ -20,7 +20,7 @@ SynthesisResult SynthesizeSpeech(const SpeechOrder& order, const SynthesisContex
   context.audioNamed(name);
   const std::filesystem::path path = TempAudioPath(context.programFolder, name);
   try {
-    WriteWholeFile(path, reply->body);
+    WritePrivateFile(path, reply->body);
   } catch (const std::system_error& error) {
     return WriteFailure{path, error.code()};
   }

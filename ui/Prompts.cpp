@@ -23,6 +23,10 @@ void QtPrompts::ShowMessage(QWidget* owner, const QString& text) { ShowBox(owner
 
 void QtPrompts::ShowError(QWidget* owner, const QString& text) { ShowBox(owner, QMessageBox::Critical, text); }
 
+void QtPrompts::ShowErrorBeforeTitle(const QString& text) {
+  QMessageBox::critical(nullptr, QStringLiteral("Error"), text, QMessageBox::Close);
+}
+
 std::optional<QString> QtPrompts::AskTextFileToOpen(QWidget* owner) {
   const QString path = QFileDialog::getOpenFileName(owner, {}, {}, QStringLiteral("TXT文件 (*.txt)"));
   if (path.isEmpty()) return std::nullopt;

@@ -19,6 +19,10 @@ class Prompts {
   // The standard error box: error icon, the title as caption, one OK button.
   virtual void ShowError(QWidget* owner, const QString& text) = 0;
 
+  // The error box of start-up before the application title is set: the
+  // platform's caption for errors, an error icon, one Close button.
+  virtual void ShowErrorBeforeTitle(const QString& text) = 0;
+
   // The open dialog for a text file; no value when cancelled.
   virtual std::optional<QString> AskTextFileToOpen(QWidget* owner) = 0;
 
@@ -31,6 +35,7 @@ class QtPrompts final : public Prompts {
  public:
   void ShowMessage(QWidget* owner, const QString& text) override;
   void ShowError(QWidget* owner, const QString& text) override;
+  void ShowErrorBeforeTitle(const QString& text) override;
   std::optional<QString> AskTextFileToOpen(QWidget* owner) override;
   std::optional<QString> AskMp3FileToSave(QWidget* owner, const QString& proposedName) override;
 };

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "settings/Credentials.h"
 #include "synthesis/SpeechSynthesis.h"
@@ -203,16 +204,23 @@ void TForm1::FormCreate(QObject*) {
   // A bad token cache is reported and restores nothing; the window still
   // comes up whole, with the credentials loaded and the player hidden. What is
   // restored goes into the settings page's boxes when that page is built.
+  QString tokenCacheError;
   try {
     if (auto token = LoadTokenCache(services_.programFolder, *services_.clock, *services_.protector)) {
       restored_.token = std::move(*token);
     }
   } catch (...) {
-    ShowStandardError(*services_.prompts, this);
+    tokenCacheError = StandardErrorText(std::current_exception());
+    services_.prompts->ShowError(this, tokenCacheError);
   }
   if (auto credentials = LoadCredentials(services_.programFolder, *services_.protector)) {
     restored_.appId = std::move(credentials->appId);
     restored_.secretKey = std::move(credentials->secretKey);
+    unreadSecret_ = std::move(credentials->unreadSecret);
+    // A key that cannot be read fails the token cache the same way: one box.
+    if (unreadSecret_ && WithFullStop(unreadSecret_->reason) != tokenCacheError.toStdU16String()) {
+      ShowStandardError(*services_.prompts, this, unreadSecret_->reason);
+    }
   }
   synthesisPage_->MediaPlayer1->hide();
 }
@@ -282,7 +290,8 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::Button3Click(QObject*) {
   const Ui::SettingsPage& settings = EnsureSettingsPage();
   SaveCredentials(services_.programFolder,
-                  {settings.Edit_AppID->text().toStdU16String(), settings.Edit_SecretKey->text().toStdU16String()},
+                  {settings.Edit_AppID->text().toStdU16String(), settings.Edit_SecretKey->text().toStdU16String(),
+                   unreadSecret_},
                   *services_.protector);
 }
 

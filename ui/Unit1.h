@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "settings/Credentials.h"
 #include "ui/Services.h"
 
 class QAbstractButton;
@@ -69,6 +70,8 @@ class TForm1 : public QWidget {
   struct {
     std::u16string token, appId, secretKey;
   } restored_;
+  // A stored secret the start could not read; "保存配置" keeps it as stored.
+  std::optional<UnreadSecret> unreadSecret_;
   Services services_;
   StatusPanel* statusPanels_[3] = {};
   QString ProductId;

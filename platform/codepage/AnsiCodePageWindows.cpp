@@ -28,6 +28,8 @@ std::string EncodeAnsi(std::u16string_view text) {
   return bytes;
 }
 
+std::string EncodeAnsiLike(std::u16string_view text, std::string_view) { return EncodeAnsi(text); }
+
 // No best-fit mapping: "参" written as "?" or as a look-alike is lost all the
 // same.
 bool AnsiCanHold(std::u16string_view text) {

@@ -28,6 +28,10 @@ ByteOrderMark DetectByteOrderMark(std::string_view bytes);
 // Never fails: undecodable bytes become U+FFFD.
 std::u16string DecodeAnsi(std::string_view bytes);
 std::string EncodeAnsi(std::u16string_view text);
+// The text in the form DecodeAnsi read the sample in, so that a line written
+// into a file matches the file's other lines: without a real ANSI code page
+// UTF-8 when the sample is valid UTF-8, otherwise GB18030.
+std::string EncodeAnsiLike(std::u16string_view text, std::string_view sample);
 // True when EncodeAnsi loses nothing of the text; always so without a real
 // ANSI code page.
 bool AnsiCanHold(std::u16string_view text);

@@ -28,13 +28,18 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 // Cannot create file "<path>". <reason>
 std::u16string CannotCreateFileText(const std::filesystem::path& path, const std::error_code& error);
 
-// Creates the file or empties it, then writes the bytes. Throws
-// std::system_error on failure.
+// Creates the file (its mode from the umask) or empties it, then writes the
+// bytes. Throws std::system_error on failure.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The same, but a file it creates only the user may read and write (0600).
+void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Replaces the file whole or not at all: the bytes go to a temporary file in the
 // same folder, are flushed to disk and renamed over the target, which keeps its
-// permissions (on Windows its attributes and security). A read-only target is
+// permissions (on Windows its attributes and security); a new file gets its
+// mode from the umask. Leftovers of earlier saves of it that were killed are
+// cleared. A read-only target is
 // refused (EACCES, on Windows ERROR_ACCESS_DENIED). Throws std::system_error on
 // failure; the old file is then intact.
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);

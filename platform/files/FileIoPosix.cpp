@@ -7,11 +7,12 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include <optional>
 
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileDescriptor.h"
+#include "platform/files/SaveTemporaries.h"
 
 namespace quillora {
 
@@ -66,53 +67,46 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   return bytes;
 }
 
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+namespace {
+
+// Creates the file (mode narrowed by the umask) or empties it, then writes.
+void WriteWholeFileCreatedAs(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
   if (file.get() < 0) throw LastError(path);
   WriteAll(file.get(), bytes, path);
   if (file.release_and_close() != 0) throw LastError(path);
 }
 
-namespace {
-
-// A save killed before its rename leaves its temporary file behind; the next
-// save of the same file clears such leftovers, so they do not pile up.
-void RemoveLeftoverTemporaries(const std::filesystem::path& folder, const std::string& stem) {
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (name.size() > stem.size() + 4 && name.starts_with(stem) && name.ends_with(".tmp")) {
-      ::unlink(entry->path().c_str());
-    }
-  }
-}
-
 }  // namespace
 
+void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+  WriteWholeFileCreatedAs(path, bytes, 0666);
+}
+
+void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
+  WriteWholeFileCreatedAs(path, bytes, 0600);
+}
+
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  mode_t mode = 0666 & ~[] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-  }();
+  // A new file gets its mode from the umask, as the kernel applies it to the
+  // temporary file; an existing one keeps its own. The umask is never set, not
+  // even to read it: it is the whole process's, and another thread may be
+  // creating a file meanwhile.
+  std::optional<mode_t> keptMode;
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) {
     if (IsReadOnly(path)) throw std::system_error(EACCES, std::generic_category(), path.string());
-    mode = existing.st_mode & 07777;
+    keptMode = existing.st_mode & 07777;
   }
 
-  // Appended to, not inserted before: GCC 12 at -O3 takes `"." + name` for an
-  // overlapping copy (a false -Wrestrict).
-  const std::string temporaryStem = std::string(1, '.').append(path.filename().string()) + ".";
-  RemoveLeftoverTemporaries(path.parent_path(), temporaryStem);
-  std::random_device entropy;
-  const std::filesystem::path temporary = path.parent_path() / (temporaryStem + std::to_string(entropy()) + ".tmp");
-  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  RemoveLeftoverTemporaries(path);
+  const std::filesystem::path temporary = NewTemporaryPath(path);
+  // Private until it has the kept mode, which may be narrower than the umask's.
+  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keptMode ? 0600 : 0666));
   if (file.get() < 0) throw LastError(path);
   try {
     WriteAll(file.get(), bytes, path);
-    if (::fchmod(file.get(), mode) != 0 || ::fsync(file.get()) != 0) throw LastError(path);
+    if ((keptMode && ::fchmod(file.get(), *keptMode) != 0) || ::fsync(file.get()) != 0) throw LastError(path);
     if (file.release_and_close() != 0) throw LastError(path);
     if (::rename(temporary.c_str(), path.c_str()) != 0) throw LastError(path);
   } catch (...) {

@@ -1,12 +1,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/SaveTemporaries.h"
 
 namespace quillora {
 
@@ -102,6 +102,9 @@ void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!file.release_and_close()) throw LastError(path);
 }
 
+// A new file in the user's folder takes the folder's security, the user's own.
+void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes) { WriteWholeFile(path, bytes); }
+
 // ReplaceFileW keeps the target's security, and on Windows its attributes too;
 // Wine drops them, so they are set again. A file that is not there yet is moved
 // into place instead.
@@ -112,10 +115,8 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
     throw std::system_error(ERROR_ACCESS_DENIED, std::system_category(), ToUtf8(path.u16string()));
   }
 
-  std::random_device entropy;
-  const std::filesystem::path temporary =
-      path.parent_path() / (u"." + path.filename().u16string() + u"." +
-                            FromUtf8(std::to_string(entropy())) + u".tmp");
+  RemoveLeftoverTemporaries(path);
+  const std::filesystem::path temporary = NewTemporaryPath(path);
   FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
   if (!file.is_open()) throw LastError(path);

@@ -6,7 +6,8 @@
 namespace quillora {
 
 // The folder of the running executable, with a trailing separator: where the
-// program's own modules are.
+// program's own modules are. Throws UserFacingError when the system does not
+// tell it (no /proc).
 std::filesystem::path ExecutableFolder();
 
 // The folder of every file the program names by itself (Config.ini, set.dat,

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/error/UserFacingError.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/PrivateFolder.h"
 
 namespace quillora {
@@ -23,7 +24,13 @@ std::filesystem::path DataHome(const DataHomeVariables& variables) {
 }  // namespace
 
 std::filesystem::path ExecutableFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "";
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    throw UserFacingError(u"The folder of the program cannot be found: \"/proc/self/exe\" cannot be read. " +
+                          SystemErrorText(error));
+  }
+  return executable.parent_path() / "";
 }
 
 std::filesystem::path ChooseProgramFolder(const std::filesystem::path& executableFolder,

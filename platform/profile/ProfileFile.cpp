@@ -1,7 +1,10 @@
 #include "platform/profile/ProfileFile.h"
 
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/codepage/TextDecoding.h"
 #include "platform/codepage/Utf.h"
@@ -18,42 +21,112 @@ namespace {
 // editor saved that way reads as the user sees it.
 enum class ProfileForm { Ansi, Utf8WithMark, Utf16Le };
 
-struct ProfileFileText {
-  std::u16string text;
-  ProfileForm form;
+// Where one line lies, in the decoded text and in the file's bytes: its start,
+// the end of its text before the break, and the start of the next line.
+struct LineSpan {
+  std::size_t begin, end, next;
 };
 
-ProfileFileText DecodeProfile(std::string_view bytes) {
+// A profile file's text with a map back to its bytes. Without a UTF-16 mark
+// each line is decoded on its own, so that one line in another encoding (a
+// stray byte, a line pasted from elsewhere) garbles no other; and a write
+// splices new bytes in at line boundaries, so every line it does not touch
+// keeps its bytes exactly.
+struct ProfileFileText {
+  std::string bytes;
+  ProfileForm form;
+  std::size_t markLength;
+  std::u16string text;
+  std::vector<std::pair<LineSpan, LineSpan>> lines;  // units, bytes; 8-bit forms only
+
+  // The byte offset of a unit offset that lies on a line boundary.
+  std::size_t ByteOffset(std::size_t unit) const {
+    if (form == ProfileForm::Utf16Le) return markLength + 2 * unit;  // an odd last byte stays after the text
+    for (const auto& [units, spanBytes] : lines) {
+      if (unit == units.begin) return spanBytes.begin;
+      if (unit == units.end) return spanBytes.end;
+    }
+    return bytes.size();  // the end of the text
+  }
+
+  // The bytes of the line that begins at that unit offset.
+  std::string_view LineBytes(std::size_t unit) const {
+    for (const auto& [units, spanBytes] : lines) {
+      if (unit == units.begin) return std::string_view(bytes).substr(spanBytes.begin, spanBytes.end - spanBytes.begin);
+    }
+    return {};
+  }
+
+  std::string Encode(std::u16string_view replacement, std::optional<std::size_t> sectionHeader) const {
+    switch (form) {
+      case ProfileForm::Utf16Le:
+        return EncodeUtf16Le(replacement);
+      case ProfileForm::Utf8WithMark:
+        return ToUtf8(replacement);
+      case ProfileForm::Ansi:
+        break;
+    }
+    // Written as the section's header line is, else as the whole file reads.
+    return EncodeAnsiLike(replacement, sectionHeader ? LineBytes(*sectionHeader)
+                                                     : std::string_view(bytes).substr(markLength));
+  }
+};
+
+// Decodes an 8-bit file a line at a time. CR and LF are single bytes in UTF-8,
+// GB18030 and every ANSI code page, never part of a longer character.
+void DecodeLines(ProfileFileText& file) {
+  const std::string_view bytes(file.bytes);
+  std::size_t start = file.markLength;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::size_t next = end;
+    if (next < bytes.size()) next += bytes.substr(next).starts_with("\r\n") ? 2 : 1;
+    const std::string_view content = bytes.substr(start, end - start);
+    const std::size_t unitBegin = file.text.size();
+    file.text += file.form == ProfileForm::Utf8WithMark ? FromUtf8(content) : DecodeAnsi(content);
+    const std::size_t unitEnd = file.text.size();
+    for (char unit : bytes.substr(end, next - end)) file.text.push_back(static_cast<char16_t>(unit));
+    file.lines.push_back({{unitBegin, unitEnd, file.text.size()}, {start, end, next}});
+    start = next;
+  }
+}
+
+ProfileFileText DecodeProfile(std::string bytes) {
   const ByteOrderMark mark = DetectByteOrderMark(bytes);
+  ProfileFileText file{std::move(bytes), ProfileForm::Ansi, mark.length, {}, {}};
   switch (mark.encoding) {
     case TextEncoding::Utf16Le:
-      return {DecodeUtf16(bytes.substr(mark.length), TextEncoding::Utf16Le), ProfileForm::Utf16Le};
+      file.form = ProfileForm::Utf16Le;
+      file.text = DecodeUtf16(std::string_view(file.bytes).substr(mark.length), TextEncoding::Utf16Le);
+      return file;
     case TextEncoding::Utf8:
-      return {FromUtf8(bytes.substr(mark.length)), ProfileForm::Utf8WithMark};
+      file.form = ProfileForm::Utf8WithMark;
+      break;
     case TextEncoding::Utf16Be:  // Windows reads this mark as ANSI text, and so do we
+      file.markLength = 0;
+      break;
     case TextEncoding::Ansi:
       break;
   }
-  return {DecodeAnsi(bytes), ProfileForm::Ansi};
+  DecodeLines(file);
+  return file;
 }
 
-std::string EncodeProfile(std::u16string_view text, ProfileForm form) {
-  switch (form) {
-    case ProfileForm::Utf16Le:
-      return "\xFF\xFE" + EncodeUtf16Le(text);
-    case ProfileForm::Utf8WithMark:
-      return "\xEF\xBB\xBF" + ToUtf8(text);
-    case ProfileForm::Ansi:
-      break;
-  }
-  return EncodeAnsi(text);
+// The file's bytes with key set to value; only the bytes of the edit change.
+std::string EditedBytes(const ProfileFileText& file, std::u16string_view section, std::u16string_view key,
+                        std::u16string_view value) {
+  const ProfileEdit edit = PlanProfileValue(file.text, section, key, value);
+  const std::size_t begin = file.ByteOffset(edit.begin);
+  const std::size_t end = file.ByteOffset(edit.end);
+  return file.bytes.substr(0, begin) + file.Encode(edit.replacement, edit.sectionHeader) + file.bytes.substr(end);
 }
 
 // The bytes of a file the program creates: the ANSI code page, no mark. Where
 // that code page cannot hold the text (a Western Windows and the section
 // "参数"), UTF-16 LE with its mark instead, rather than names lost to "??".
 std::string EncodeNewProfile(std::u16string_view text) {
-  return AnsiCanHold(text) ? EncodeAnsi(text) : EncodeProfile(text, ProfileForm::Utf16Le);
+  return AnsiCanHold(text) ? EncodeAnsi(text) : "\xFF\xFE" + EncodeUtf16Le(text);
 }
 
 bool Exists(const std::filesystem::path& file) {
@@ -71,7 +144,7 @@ std::u16string ReadProfileString(const std::filesystem::path& file, std::u16stri
   } catch (const UserFacingError&) {
     return {};
   }
-  return ReadProfileValue(DecodeProfile(bytes).text, section, key);
+  return ReadProfileValue(DecodeProfile(std::move(bytes)).text, section, key);
 }
 
 void WriteProfileString(const std::filesystem::path& file, std::u16string_view section,
@@ -79,8 +152,7 @@ void WriteProfileString(const std::filesystem::path& file, std::u16string_view s
   try {
     std::string bytes;
     if (Exists(file)) {
-      const ProfileFileText existing = DecodeProfile(ReadWholeFile(file));
-      bytes = EncodeProfile(WithProfileValue(existing.text, section, key, value), existing.form);
+      bytes = EditedBytes(DecodeProfile(ReadWholeFile(file)), section, key, value);
     } else {
       bytes = EncodeNewProfile(WithProfileValue({}, section, key, value));
     }

@@ -90,23 +90,30 @@ std::u16string ReadProfileValue(std::u16string_view iniText, std::u16string_view
 // with it; a new section at the very end as "[section]" CR LF "key=value" CR LF,
 // after a CR LF when the file does not end with a line break. A file that does
 // not exist yet is the empty text.
-std::u16string WithProfileValue(std::u16string_view iniText, std::u16string_view section,
-                                std::u16string_view key, std::u16string_view value) {
+ProfileEdit PlanProfileValue(std::u16string_view iniText, std::u16string_view section, std::u16string_view key,
+                             std::u16string_view value) {
   const Location found = Locate(iniText, section, key);
-  std::u16string text(iniText);
+  std::optional<std::size_t> header;
+  if (found.header) header = found.header->begin;
   if (found.keyLine) {
-    const std::u16string line = std::u16string(found.keyName) + u'=' + std::u16string(value);
-    text.replace(found.keyLine->begin, found.keyLine->end - found.keyLine->begin, line);
-    return text;
+    return {found.keyLine->begin, found.keyLine->end,
+            std::u16string(found.keyName) + u'=' + std::u16string(value), header};
   }
   const std::u16string entry = std::u16string(key) + u'=' + std::u16string(value) + u"\r\n";
   if (found.header) {
     const Line& after = found.lastKeyLine ? *found.lastKeyLine : *found.header;
-    text.insert(after.next, after.next == after.end ? u"\r\n" + entry : entry);
-    return text;
+    return {after.next, after.next, after.next == after.end ? u"\r\n" + entry : entry, header};
   }
-  if (!text.empty() && text.back() != u'\r' && text.back() != u'\n') text += u"\r\n";
-  text += u'[' + std::u16string(section) + u"]\r\n" + entry;
+  const bool endsInBreak = iniText.empty() || iniText.back() == u'\r' || iniText.back() == u'\n';
+  return {iniText.size(), iniText.size(),
+          (endsInBreak ? u"" : u"\r\n") + (u'[' + std::u16string(section) + u"]\r\n") + entry, header};
+}
+
+std::u16string WithProfileValue(std::u16string_view iniText, std::u16string_view section,
+                                std::u16string_view key, std::u16string_view value) {
+  const ProfileEdit edit = PlanProfileValue(iniText, section, key, value);
+  std::u16string text(iniText);
+  text.replace(edit.begin, edit.end - edit.begin, edit.replacement);
   return text;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,20 @@ inline constexpr std::size_t kMaxProfileValueLength = 2047;
 // first section of a name and its first key of a name count.
 std::u16string ReadProfileValue(std::u16string_view iniText, std::u16string_view section,
                                 std::u16string_view key);
+
+// What setting a key changes in a text: the units [begin, end) give way to the
+// replacement. Both ends lie on line boundaries (the start of a line, the end of
+// its text before the break, or the end of the whole text), so a file can make
+// the change to its bytes without decoding any other line again.
+struct ProfileEdit {
+  std::size_t begin;
+  std::size_t end;
+  std::u16string replacement;
+  std::optional<std::size_t> sectionHeader;  // where the key's section header line begins, when there is one
+};
+
+ProfileEdit PlanProfileValue(std::u16string_view iniText, std::u16string_view section, std::u16string_view key,
+                             std::u16string_view value);
 
 // The text with key in section set to value, written "key=value". An existing
 // key line is rewritten in place; a missing key goes after the last key line

@@ -15,9 +15,11 @@ class TextProtector {
   // Throws UserFacingError when the text cannot be protected.
   virtual std::u16string Protect(std::u16string_view plain) const = 0;
 
-  // A value in protected form is unprotected, and reads as empty when that
-  // fails (another user's key, another machine, tampered). Any other value is
-  // a plain one and comes back unchanged. Never throws.
+  // A value in protected form is unprotected, and reads as empty when it can
+  // never be (another user's key, another machine, tampered). Any other value
+  // is a plain one and comes back unchanged. Throws UserFacingError, naming
+  // what failed and why, when it cannot be unprotected for now (the key is
+  // there but cannot be read or used): the stored value must then be kept.
   virtual std::u16string Unprotect(std::u16string_view stored) const = 0;
 };
 

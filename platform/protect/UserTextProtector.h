@@ -29,7 +29,7 @@ class UserTextProtector final : public TextProtector {
   // be neither read nor created.
   std::u16string Protect(std::u16string_view plain) const override;
 
-  // Never creates the key file.
+  // Never creates the key file; no key file reads a protected value as empty.
   std::u16string Unprotect(std::u16string_view stored) const override;
 
   static bool IsProtected(std::u16string_view stored);

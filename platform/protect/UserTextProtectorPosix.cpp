@@ -108,6 +108,8 @@ std::u16string UserTextProtector::Unprotect(std::u16string_view stored) const {
   if (!IsProtected(stored)) return std::u16string(stored);
   std::optional<std::string> sealed = FromBase64(stored.substr(kMarker.size()));
   if (!sealed) return {};
+  // No key at all: the value was protected under someone else's. A key that
+  // is there but cannot be used throws, so that the value is kept.
   const std::optional<protect::Key> key = protect::ReadKey(keyFile_);
   if (!key) return {};
   const std::optional<std::string> plain = Open(*key, *sealed);

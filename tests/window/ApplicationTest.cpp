@@ -2,12 +2,16 @@
 // loop goes on; the style is found by name without regard to case.
 #include <QtTest>
 
+#include <algorithm>
+
 #include "app/Application.h"
+#include "app/Startup.h"
 #include "app/Style.h"
 #include "app/WindowIcon.h"
 #include "platform/error/UserFacingError.h"
 #include "tests/window/FakeServices.h"
 #include "ui/StandardError.h"
+#include "ui/Unit1.h"
 
 namespace quillora {
 
@@ -23,6 +27,28 @@ class FailingObject final : public QObject {
     if (event->type() != QEvent::User) return QObject::event(event);
     ++handled;
     throw UserFacingError(u"'12x' is not a valid integer value");
+  }
+};
+
+// Records each box with what stood when it was shown: whether the main window
+// had been built, and whether the style was in force.
+class StartupPrompts final : public Prompts {
+ public:
+  void ShowMessage(QWidget*, const QString& text) override { events << "message " + text + State(); }
+  void ShowError(QWidget*, const QString& text) override { events << "error " + text + State(); }
+  void ShowErrorBeforeTitle(const QString& text) override { events << "error before title " + text + State(); }
+  std::optional<QString> AskTextFileToOpen(QWidget*) override { return std::nullopt; }
+  std::optional<QString> AskMp3FileToSave(QWidget*, const QString&) override { return std::nullopt; }
+
+  QStringList events;
+
+ private:
+  static QString State() {
+    const QWidgetList widgets = QApplication::allWidgets();
+    const bool built = std::any_of(widgets.begin(), widgets.end(),
+                                   [](QWidget* widget) { return qobject_cast<TForm1*>(widget) != nullptr; });
+    return QStringLiteral(" (window %1, style %2)")
+        .arg(built ? "built" : "not built", qApp->styleSheet().isEmpty() ? "default" : "applied");
   }
 };
 
@@ -72,6 +98,38 @@ class ApplicationTest : public QObject {
     QVERIFY(!qApp->styleSheet().isEmpty());
     QVERIFY(qApp->palette().color(QPalette::Window).lightness() < 80);
     QVERIFY(qApp->palette().color(QPalette::WindowText).lightness() > 180);
+  }
+
+  // The style comes first, its box before the window; the window is then built
+  // in it, its creation sequence (here a bad set.dat) reporting through the
+  // same seam.
+  void startUpStepsRunInOrder_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("style missing")
+        << "NoSuchStyle"
+        << QStringList({"error before title Style 'NoSuchStyle' not found (window not built, style default)",
+                        "error '12x' is not a valid integer value. (window built, style default)"});
+    QTest::newRow("style found") << "tabletdark"
+                                 << QStringList({"error '12x' is not a valid integer value. (window built, style applied)"});
+  }
+  void startUpStepsRunInOrder() {
+    QFETCH(QString, style);
+    QFETCH(QStringList, events);
+    qApp->setStyleSheet({});
+    testing::FakeWorld world;
+    QFile cache(world.FilePath(QStringLiteral("set.dat")));
+    QVERIFY(cache.open(QIODevice::WriteOnly));
+    cache.write("time=12x\r\n");
+    cache.close();
+    Services services = world.MakeServices();
+    const auto prompts = std::make_shared<StartupPrompts>();
+    services.prompts = prompts;
+
+    const std::unique_ptr<TForm1> form = CreateMainWindow(*qApp, style, std::move(services));
+    QCOMPARE(prompts->events, events);
+    QCOMPARE(form->windowTitle(), QStringLiteral("文本语音合成系统1.01.20180207"));
+    QVERIFY(form->isHidden());  // shown by the caller, once placed
   }
 
   void windowIconIsReadFromTheResources() {

@@ -23,6 +23,7 @@ class RecordingPrompts final : public Prompts {
  public:
   void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
   void ShowError(QWidget*, const QString& text) override { errors.push_back(text); }
+  void ShowErrorBeforeTitle(const QString& text) override { errorsBeforeTitle.push_back(text); }
   std::optional<QString> AskTextFileToOpen(QWidget*) override { return Answer(); }
   std::optional<QString> AskMp3FileToSave(QWidget*, const QString& proposedName) override {
     proposedNames.push_back(proposedName);
@@ -31,6 +32,7 @@ class RecordingPrompts final : public Prompts {
 
   QStringList messages;
   QStringList errors;
+  QStringList errorsBeforeTitle;
   QStringList proposedNames;
   // What the next file dialogs answer; an empty text, or none left, is a cancel.
   QStringList fileAnswers;

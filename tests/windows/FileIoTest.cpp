@@ -67,6 +67,16 @@ TEST_F(FileIoWindows, ReplaceKeepsTheAttributesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
 }
 
+TEST_F(FileIoWindows, ReplaceClearsTheLeftoversOfAKilledSave) {
+  const auto file = folder_ / "set.dat";
+  WriteWholeFile(folder_ / ".set.dat.12345.tmp", "half of a save");
+  WriteWholeFile(folder_ / ".Config.ini.6789.tmp", "another file's");
+  ReplaceFileAtomically(file, "new");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / ".set.dat.12345.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / ".Config.ini.6789.tmp"));
+  EXPECT_EQ(ReadWholeFile(file), "new");
+}
+
 TEST_F(FileIoWindows, ReplaceCreatesAMissingFileAndFailsInAMissingFolder) {
   ReplaceFileAtomically(folder_ / "new.ini", "x");
   EXPECT_EQ(ReadWholeFile(folder_ / "new.ini"), "x");

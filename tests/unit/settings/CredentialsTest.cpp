@@ -57,6 +57,53 @@ TEST_F(CredentialsFile, SaveToAReadOnlyFileNamesItAndKeepsIt) {
   EXPECT_EQ(ConfigText(), before);
 }
 
+// A protector whose key is there but cannot be used for now.
+class KeyUnusableForNow final : public TextProtector {
+ public:
+  std::u16string Protect(std::u16string_view) const override { throw UserFacingError(u"key unusable"); }
+  std::u16string Unprotect(std::u16string_view stored) const override {
+    if (!UserTextProtector::IsProtected(stored)) return std::u16string(stored);
+    throw UserFacingError(u"key unusable");
+  }
+};
+
+TEST_F(CredentialsFile, SecretThatCannotBeReadForNowIsKeptBySave) {
+  SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
+  const std::string before = ConfigText();
+  const auto loaded = LoadCredentials(programFolder_, KeyUnusableForNow());
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->appId, u"a1");
+  EXPECT_EQ(loaded->secretKey, u"");
+  ASSERT_TRUE(loaded->unreadSecret);
+  EXPECT_EQ(loaded->unreadSecret->reason, u"key unusable");
+
+  SaveCredentials(programFolder_, *loaded, KeyUnusableForNow());
+  EXPECT_EQ(ConfigText(), before);
+  EXPECT_EQ(LoadCredentials(programFolder_, Protector())->secretKey, u"s1");
+}
+
+TEST_F(CredentialsFile, SecretThatCannotBeProtectedLeavesBothKeysAsTheyWere) {
+  SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
+  const std::string before = ConfigText();
+  EXPECT_THROW(SaveCredentials(programFolder_, {u"a2", u"s2"}, KeyUnusableForNow()), UserFacingError);
+  EXPECT_EQ(ConfigText(), before);
+}
+
+// A longer stored form would read back cut, and a cut one unprotects to nothing.
+TEST_F(CredentialsFile, SecretStoredLongerThanAReadGivesBackIsRefusedAndNothingWritten) {
+  SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
+  const std::string before = ConfigText();
+  try {
+    SaveCredentials(programFolder_, {u"a2", std::u16string(2047, u'k')}, Protector());
+    FAIL() << "no error";
+  } catch (const UserFacingError& error) {
+    EXPECT_EQ(error.message(),
+              u"The secret key is too long to be stored: its protected form would exceed the 2047 characters "
+              u"that can be read back");
+  }
+  EXPECT_EQ(ConfigText(), before);
+}
+
 std::string Utf16LeWithMark(std::u16string_view text) { return "\xFF\xFE" + EncodeUtf16Le(text); }
 
 // A Config.ini written by hand: in the ANSI code page, as editors save it

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "platform/error/UserFacingError.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -33,6 +35,27 @@ TEST_F(FileIo, ReplaceClearsTheLeftoversOfAKilledSave) {
   EXPECT_FALSE(fs::exists(folder_ / ".set.dat.12345.tmp"));
   EXPECT_TRUE(fs::exists(folder_ / ".Config.ini.6789.tmp"));
   EXPECT_EQ(ReadWholeFile(file), "new");
+}
+
+mode_t ModeOf(const fs::path& file) {
+  struct stat status {};
+  EXPECT_EQ(::stat(file.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+// New files get their mode from the umask, which is read, never set (it is the
+// whole process's); the temporary audio is the user's alone whatever the umask.
+TEST_F(FileIo, NewFilesTakeTheUmaskAndPrivateOnesAre0600) {
+  for (const auto& [umask, replaced] : {std::pair<mode_t, mode_t>{027, 0640}, {0, 0666}, {077, 0600}}) {
+    const mode_t previous = ::umask(umask);
+    ReplaceFileAtomically(folder_ / "Config.ini", "x");
+    WritePrivateFile(folder_ / "audio.mp3", "ID3");
+    EXPECT_EQ(::umask(previous), umask);
+    EXPECT_EQ(ModeOf(folder_ / "Config.ini"), replaced) << std::oct << umask;
+    EXPECT_EQ(ModeOf(folder_ / "audio.mp3"), 0600u) << std::oct << umask;
+    fs::remove(folder_ / "Config.ini");
+    fs::remove(folder_ / "audio.mp3");
+  }
 }
 
 TEST_F(FileIo, ReplaceRefusesAReadOnlyFileAndKeepsIt) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/error/UserFacingError.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace quillora {
@@ -30,9 +31,14 @@ TEST_F(SingleInstance, SecondClaimSeesTheFirst) {
   EXPECT_EQ(ClaimSingleInstanceIn(folder_, u"another"), InstanceClaim::First);
 }
 
-TEST_F(SingleInstance, UnusableFolderFails) {
-  EXPECT_EQ(ClaimSingleInstanceIn(folder_ / "missing", u"x"), InstanceClaim::Failed);
-  EXPECT_EQ(ClaimSingleInstanceIn({}, u"x"), InstanceClaim::Failed);
+TEST_F(SingleInstance, UnusableFolderFailsNamingTheLockFile) {
+  try {
+    ClaimSingleInstanceIn(folder_ / "missing", u"x");
+    FAIL() << "no error";
+  } catch (const UserFacingError& error) {
+    EXPECT_EQ(error.message(),
+              u"Cannot open file \"" + (folder_ / "missing" / "x.lock").u16string() + u"\". No such file or directory");
+  }
 }
 
 TEST(UserRuntimeFolder, IsPrivateToTheUser) {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
 
+#include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -152,7 +156,9 @@ TEST_F(ProtectorTest, CreatorsRacingForTheKeyEndUpWithOneKey) {
 
 TEST_F(ProtectorTest, ADamagedKeyFileIsKeptAndRefused) {
   fs::create_directories(KeyFile().parent_path());
+  fs::permissions(KeyFile().parent_path(), fs::perms::owner_all);
   WriteBytes(KeyFile(), "short");
+  fs::permissions(KeyFile(), fs::perms::owner_read | fs::perms::owner_write);
   const UserTextProtector protector(KeyFile());
   try {
     protector.Protect(u"secret");
@@ -161,6 +167,72 @@ TEST_F(ProtectorTest, ADamagedKeyFileIsKeptAndRefused) {
     EXPECT_EQ(error.message(), u"Cannot open file \"" + KeyFile().u16string() + u"\". The file holds no key");
   }
   EXPECT_EQ(ReadBytes(KeyFile()), "short");
+}
+
+// A key that others could have read or replaced protects nothing: every use
+// of it fails, naming the file and the reason, and a protected value is kept
+// (Unprotect throws) rather than read as empty. Plain values need no key.
+struct UnusableKeyCase {
+  const char* name;
+  void (*spoil)(const fs::path& keyFile);
+  std::u16string_view reason;
+  bool givesAway = false;  // hands a file to another user, which takes root
+};
+
+void PrintTo(const UnusableKeyCase& c, std::ostream* out) { *out << c.name; }
+
+class UnusableKey : public ProtectorTest, public testing::WithParamInterface<UnusableKeyCase> {};
+
+TEST_P(UnusableKey, IsRefusedForEveryUseAndLeftAsItWas) {
+  if (GetParam().givesAway && ::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::u16string stored = UserTextProtector(KeyFile()).Protect(u"secret");
+  GetParam().spoil(KeyFile());
+  const std::string keyBytes = ReadBytes(KeyFile());
+  const UserTextProtector protector(KeyFile());
+  const std::u16string expected = u"Cannot open file \"" + KeyFile().u16string() + u"\". " + std::u16string(GetParam().reason);
+  for (const auto& use : {std::function<void()>([&] { protector.Protect(u"new secret"); }),
+                          std::function<void()>([&] { protector.Unprotect(stored); })}) {
+    try {
+      use();
+      ADD_FAILURE() << "no error";
+    } catch (const UserFacingError& error) {
+      EXPECT_EQ(ToUtf8(error.message()), ToUtf8(expected));
+    }
+  }
+  EXPECT_EQ(protector.Unprotect(u"plain"), u"plain");
+  EXPECT_EQ(ReadBytes(KeyFile()), keyBytes);
+}
+
+constexpr std::u16string_view kFileReason =
+    u"The file must belong to the user and be readable and writable by the user alone (mode 0600)";
+constexpr std::u16string_view kFolderReason =
+    u"Its folder must belong to the user and be open to the user alone (mode 0700)";
+
+const UnusableKeyCase kUnusableKeyCases[] = {
+    {"ReadableByOthers", [](const fs::path& key) { ::chmod(key.c_str(), 0644); }, kFileReason},
+    {"OwnedByAnotherUser", [](const fs::path& key) { ASSERT_EQ(::chown(key.c_str(), 65534, 65534), 0); },
+     kFileReason, true},
+    {"FolderOpenToOthers", [](const fs::path& key) { ::chmod(key.parent_path().c_str(), 0755); }, kFolderReason},
+    {"FolderOfAnotherUser",
+     [](const fs::path& key) { ASSERT_EQ(::chown(key.parent_path().c_str(), 65534, 65534), 0); }, kFolderReason,
+     true},
+    // A link could lead to anyone's file: it is not followed, even to a good key.
+    {"SymbolicLink",
+     [](const fs::path& key) {
+       fs::rename(key, key.parent_path() / "real.key");
+       fs::create_symlink("real.key", key);
+     },
+     u"Too many levels of symbolic links"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableKey, testing::ValuesIn(kUnusableKeyCases),
+                         [](const testing::TestParamInfo<UnusableKeyCase>& info) { return info.param.name; });
+
+TEST_F(ProtectorTest, NewKeyIsNotMadeInAFolderOthersMayEnter) {
+  fs::create_directories(KeyFile().parent_path());
+  ::chmod(KeyFile().parent_path().c_str(), 0755);
+  EXPECT_THROW(UserTextProtector(KeyFile()).Protect(u"secret"), UserFacingError);
+  EXPECT_FALSE(fs::exists(KeyFile()));
 }
 
 TEST_F(ProtectorTest, AKeyPathThroughAFileFailsWithThePath) {
