@@ -1,7 +1,5 @@
 // Start-up and shutdown of Quillora.
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QScreen>
 
 #include "app/Application.h"
 #include "app/ProductionServices.h"
@@ -10,6 +8,7 @@
 #include "platform/instance/SingleInstance.h"
 #include "ui/Titles.h"
 #include "ui/Unit1.h"
+#include "ui/WindowPlacement.h"
 
 int main(int, char** argv) {
   using namespace quillora;
@@ -33,10 +32,7 @@ int main(int, char** argv) {
   }
 
   TForm1 Form1(std::move(services));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    Form1.move(screen->availableGeometry().center() - Form1.rect().center());
-  }
-  Form1.show();
+  ShowCentredOnScreen(Form1);
   application.exec();
   return 0;
 }
