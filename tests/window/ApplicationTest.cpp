@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "app/Application.h"
+#include "app/ProductionServices.h"
 #include "app/Style.h"
 #include "app/WindowIcon.h"
 #include "platform/error/UserFacingError.h"
@@ -35,6 +36,16 @@ class ApplicationTest : public QObject {
   explicit ApplicationTest(std::shared_ptr<testing::RecordingPrompts> prompts) : prompts_(std::move(prompts)) {}
 
  private slots:
+  // The token request waits 15 s to connect and 15 s for each piece of its
+  // reply; the synthesis request, which sets none of its own, the same.
+  void productionRequestsWaitFifteenSeconds() {
+    const Services services = ProductionServices();
+    for (const http::Route* route : {&services.synthesisRoute, &services.tokenRoute}) {
+      QCOMPARE(route->timeouts.connect.count(), std::chrono::milliseconds::rep{15000});
+      QCOMPARE(route->timeouts.read.count(), std::chrono::milliseconds::rep{15000});
+    }
+  }
+
   void fullStopRule_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");

@@ -2,6 +2,7 @@
 // reply that is not audio fails without a word.
 #include <QDir>
 #include <QMediaPlayer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/MediaModule.h"
@@ -31,6 +32,37 @@ class MediaPlayerTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
     widget.Stop();
     QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+  }
+
+  // 播放 opens the same file again: the sound starts over, it does not go on.
+  void playingAgainStartsFromTheBeginning() {
+    MediaPlayerWidget widget;
+    UseTheBuiltModule(widget);
+    OpenAndPlay(widget, QUILLORA_FIXTURES "/hello.mp3");
+    auto* player = widget.findChild<QMediaPlayer*>();
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 300, 10000);
+    const qint64 reached = player->position();
+    OpenAndPlay(widget, QUILLORA_FIXTURES "/hello.mp3");
+    QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::PlayingState && player->position() < reached,
+                             10000);
+  }
+
+  // The next synthesis's file takes the player's place: the old sound ends
+  // and the new one starts from its beginning.
+  void openingAnotherFileReplacesTheSound() {
+    QTemporaryDir folder;
+    const QString next = folder.filePath(QStringLiteral("next.mp3"));
+    QVERIFY(QFile::copy(QUILLORA_FIXTURES "/hello.mp3", next));
+    MediaPlayerWidget widget;
+    UseTheBuiltModule(widget);
+    OpenAndPlay(widget, QUILLORA_FIXTURES "/hello.mp3");
+    auto* player = widget.findChild<QMediaPlayer*>();
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 300, 10000);
+    const qint64 reached = player->position();
+    OpenAndPlay(widget, next.toStdString());
+    QCOMPARE(player->source(), QUrl::fromLocalFile(next));
+    QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::PlayingState && player->position() < reached,
+                             10000);
   }
 
   void notAudioFailsSilently() {
