@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
+#include <poll.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -190,22 +191,15 @@ int RunCommand(const std::vector<std::string>& command, std::string* output = nu
 class XServer {
  public:
   XServer() {
-    // The write end stays open across the exec: the server writes its display there.
-    int channel[2];
-    if (::pipe(channel) != 0) return;
-    ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
-    const std::string fd = std::to_string(channel[1]);
-    const char* arguments[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                               nullptr};
-    if (::posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0) pid_ = 0;
-    ::close(channel[1]);
-    char number[32] = {};
-    const ssize_t count = pid_ != 0 ? ::read(channel[0], number, sizeof number - 1) : 0;
-    ::close(channel[0]);
-    if (count > 1) display_ = ":" + std::string(number, static_cast<std::size_t>(count - 1));
+    // Two servers starting at once may pick the same free display, and one
+    // of them then fails: it is tried again.
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) Start();
   }
+  // Ended politely, so that it removes its lock file and socket.
   ~XServer() {
-    if (pid_ != 0) Kill(pid_);
+    if (pid_ == 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
   }
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -214,6 +208,31 @@ class XServer {
   const std::string& display() const { return display_; }
 
  private:
+  void Start() {
+    // The write end stays open across the exec: the server writes its display there.
+    int channel[2];
+    if (::pipe(channel) != 0) return;
+    ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
+    const std::string fd = std::to_string(channel[1]);
+    const char* arguments[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                               nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0) pid = 0;
+    ::close(channel[1]);
+    // A server that neither says its display nor ends is given up on.
+    pollfd said{channel[0], POLLIN, 0};
+    char number[32] = {};
+    const ssize_t count =
+        pid != 0 && ::poll(&said, 1, 10000) == 1 ? ::read(channel[0], number, sizeof number - 1) : 0;
+    ::close(channel[0]);
+    if (count > 1) {
+      pid_ = pid;
+      display_ = ":" + std::string(number, static_cast<std::size_t>(count - 1));
+    } else if (pid != 0) {
+      Kill(pid);
+    }
+  }
+
   pid_t pid_ = 0;
   std::string display_;
 };

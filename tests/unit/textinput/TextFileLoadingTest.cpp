@@ -44,6 +44,8 @@ struct FileCase {
   std::u16string text;
 };
 
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+
 class LoadTextFileTest : public TextFolder, public testing::WithParamInterface<FileCase> {};
 
 TEST_P(LoadTextFileTest, GivesTheTextInCrLfForm) { EXPECT_EQ(LoadTextFile(Write(GetParam().bytes)), GetParam().text); }

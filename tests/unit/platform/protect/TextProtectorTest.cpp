@@ -39,6 +39,8 @@ struct PlainText {
   std::u16string text;
 };
 
+void PrintTo(const PlainText& c, std::ostream* out) { *out << c.name; }
+
 class RoundTrip : public ProtectorTest, public testing::WithParamInterface<PlainText> {};
 
 TEST_P(RoundTrip, ComesBackAsPrintableAsciiMarkedAndShort) {
