@@ -197,15 +197,23 @@ class XServer {
   }
   // Ended politely, so that it removes its lock file and socket.
   ~XServer() {
-    if (pid_ == 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    if (pid_ != 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::filesystem::remove(log_);
   }
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
   // Empty when the server did not start.
   const std::string& display() const { return display_; }
+  std::string Log() const {
+    std::ifstream log(log_);
+    std::ostringstream text;
+    text << log.rdbuf();
+    return text.str();
+  }
 
  private:
   void Start() {
@@ -216,8 +224,13 @@ class XServer {
     const std::string fd = std::to_string(channel[1]);
     const char* arguments[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                                nullptr};
+    // What it says goes to a log of its own, shown when it does not start.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0) pid = 0;
+    if (::posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(arguments), environ) != 0) pid = 0;
+    ::posix_spawn_file_actions_destroy(&actions);
     ::close(channel[1]);
     // A server that neither says its display nor ends is given up on.
     pollfd said{channel[0], POLLIN, 0};
@@ -233,6 +246,7 @@ class XServer {
     }
   }
 
+  const std::string log_ = "/tmp/quillora-xvfb-" + std::to_string(::getpid()) + ".log";
   pid_t pid_ = 0;
   std::string display_;
 };
@@ -257,7 +271,7 @@ TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
   namespace fs = std::filesystem;
   ASSERT_FALSE(ClaimIsHeld()) << "another instance is running";
   const XServer server;
-  ASSERT_FALSE(server.display().empty()) << "no X server";
+  ASSERT_FALSE(server.display().empty()) << "no X server: " << server.Log();
   ASSERT_EQ(::setenv("DISPLAY", server.display().c_str(), 1), 0);
 
   // A copy of its own, so that its program folder is this test's.
