@@ -1,6 +1,4 @@
 // Start-up and shutdown of Quillora.
-#include <QGuiApplication>
-#include <QScreen>
 #include <optional>
 
 #include "app/Application.h"
@@ -13,6 +11,7 @@
 #include "ui/StandardError.h"
 #include "ui/Titles.h"
 #include "ui/Unit1.h"
+#include "ui/WindowPlacement.h"
 
 int main(int, char** argv) {
   using namespace quillora;
@@ -47,10 +46,7 @@ int main(int, char** argv) {
   }
 
   const std::unique_ptr<TForm1> Form1 = CreateMainWindow(application, QStringLiteral("TabletDark"), std::move(services));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    Form1->move(screen->availableGeometry().center() - Form1->rect().center());
-  }
-  Form1->show();
+  ShowCentredOnScreen(*Form1);
   application.exec();
   return 0;
 }

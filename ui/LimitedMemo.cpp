@@ -155,7 +155,7 @@ void LimitedMemo::recountBlocks(int position, int added) const {
 }
 
 void LimitedMemo::setContentText(std::u16string_view crlfText) {
-  if (crlfText.size() > kCapacity) throw UserFacingError(u"Text exceeds memo capacity");
+  if (crlfText.size() > kCapacity) throw UserFacingError(kMemoCapacityMessage);
   setPlainText(QString::fromUtf16(crlfText.data(), static_cast<qsizetype>(crlfText.size())));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/MemoCapacity.h"
 #include "ui/TextCounts.h"
 
 namespace quillora {
@@ -24,10 +25,9 @@ class LimitedMemo : public QPlainTextEdit {
   // program places is not bound by it.
   static constexpr int kUserLimit = 1000;
 
-  // The most the program places, in units of the content: as much as the box
-  // holds while a key still answers at once (bench/README.md has the figures).
-  // The counts after a key recount only the paragraphs it changed.
-  static constexpr std::size_t kCapacity = std::size_t{8} << 20;
+  // The most the program places. The counts after a key recount only the
+  // paragraphs it changed.
+  static constexpr std::size_t kCapacity = kMemoCapacity;
 
   explicit LimitedMemo(QWidget* parent = nullptr);
 

@@ -2,10 +2,14 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 
 namespace quillora {
 
-StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent) {}
+StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent) {
+  // The text keeps clear of the panel's edges, as a status bar panel's does.
+  setContentsMargins(3, 0, 3, 0);
+}
 
 void StatusPanel::setText(const QString& text) {
   if (text == text_) return;
@@ -15,12 +19,12 @@ void StatusPanel::setText(const QString& text) {
   update();
 }
 
-QSize StatusPanel::sizeHint() const { return {0, fontMetrics().height()}; }
-
-QSize StatusPanel::minimumSizeHint() const { return sizeHint(); }
-
 void StatusPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // The style sheet's frame of a panel, if it gives one.
+  QStyleOption option;
+  option.initFrom(this);
+  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
   style()->drawItemText(&painter, contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, palette(),
                         isEnabled(), text_, foregroundRole());
 }

@@ -7,8 +7,8 @@
 namespace quillora {
 
 // Unlike a label, the panel's size never depends on its text, so a new text
-// repaints the panel alone; the bar is neither laid out nor repainted again
-// (the counters change on every key typed).
+// repaints the panel alone (the counters change on every key typed); its place
+// is StatusPanelRow's.
 class StatusPanel : public QWidget {
   Q_OBJECT
 
@@ -17,9 +17,6 @@ class StatusPanel : public QWidget {
 
   const QString& text() const { return text_; }
   void setText(const QString& text);
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

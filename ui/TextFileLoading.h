@@ -9,7 +9,10 @@ namespace quillora {
 // The file's text in the program's form: decoded by its byte-order mark (the
 // ANSI code page without one), every line break CR LF, ending at the first NUL.
 // Throws UserFacingError "Cannot open file "<path>". <reason>" when the file
-// cannot be read, and the no-mapping error for invalid UTF-8 after the mark.
+// cannot be read or is not a regular file, the no-mapping error for invalid
+// UTF-8 after the mark, and "Text exceeds memo capacity" for a text longer than
+// the box holds (before a byte is read when the file's size proves it).
+// Decoding holds at most six bytes for each byte of the file.
 // The caller compares the result with the current content and places it only
 // when it differs.
 std::u16string LoadTextFile(const std::filesystem::path& path);

@@ -19,8 +19,10 @@
 #include "token/TokenCache.h"
 #include "token/TokenRequest.h"
 #include "ui/Alignment.h"
+#include "ui/OpenListEscape.h"
 #include "ui/StandardError.h"
 #include "ui/StatusPanel.h"
+#include "ui/StatusPanelRow.h"
 #include "ui/TextCounts.h"
 #include "ui/TextFileLoading.h"
 #include "ui/Titles.h"
@@ -107,18 +109,13 @@ TForm1::TForm1(Services services, QWidget* parent)
   // The settings page waits until it is first needed (EnsureSettingsPage()).
   synthesisPage_->setupUi(ui_->TabSheet1);
   aboutPage_->setupUi(ui_->TabSheet2);
+  PutBottomButtonsAfter(synthesisPage_->Button11);
   synthesisPage_->Memo_text->setFont(WindowFont(13));
   ui_->StatusBar1->setFont(QApplication::font("QStatusBar"));
   synthesisPage_->MediaPlayer1->SetBackendFactory(services_.makePlayer);
 
-  // Panels 0 and 1 have fixed widths; the last one runs to the size grip.
-  const int widths[] = {380, 150, 0};
-  for (int index = 0; index < 3; ++index) {
-    statusPanels_[index] = new StatusPanel(ui_->StatusBar1);
-    statusPanels_[index]->setObjectName(QStringLiteral("StatusPanel%1").arg(index));
-    if (widths[index] > 0) statusPanels_[index]->setFixedWidth(widths[index]);
-    ui_->StatusBar1->addWidget(statusPanels_[index], widths[index] > 0 ? 0 : 1);
-  }
+  // The last panel's stored width plays no part: it runs to the bar's end.
+  statusPanels_ = new StatusPanelRow(ui_->StatusBar1, {380, 150, 150});
   SetStatus(0, QStringLiteral("问题反馈QQ") + services_.supportContact);
   aboutPage_->Label4->setText(services_.makerWeb);
   FitLabelsToText(this);
@@ -134,7 +131,7 @@ std::filesystem::path TForm1::CurrentAudioPath() const {
   return TempAudioPath(services_.programFolder, currentAudioName_);
 }
 
-void TForm1::SetStatus(int panel, const QString& text) { statusPanels_[panel]->setText(text); }
+void TForm1::SetStatus(int panel, const QString& text) { statusPanels_->panel(panel)->setText(text); }
 
 void TForm1::ShowMessage(const QString& text) { services_.prompts->ShowMessage(this, text); }
 
@@ -165,11 +162,19 @@ void TForm1::ConnectHandlers() {
           [this] { Memo_textChange(synthesisPage_->Memo_text); });
 
   // Button1 is the window's cancel button: Esc clicks it while its page is
-  // shown. The text box keeps Esc for itself, and an open list takes it first.
+  // shown. The text box keeps Esc for itself, and so does an open list.
+  KeepEscapeInOpenLists(synthesisPage_->GroupBox2);
   auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(cancel, &QShortcut::activated, this, [this] {
     if (synthesisPage_->Button1->isVisible() && synthesisPage_->Button1->isEnabled()) synthesisPage_->Button1->click();
   });
+}
+
+void TForm1::PutBottomButtonsAfter(QWidget* lastOfPages) {
+  // A page's controls are built after the two buttons below the pages, so
+  // they would come after them in tab order; the buttons come last.
+  setTabOrder(lastOfPages, ui_->Button6);
+  setTabOrder(ui_->Button6, ui_->Button7);
 }
 
 Ui::SettingsPage& TForm1::EnsureSettingsPage() {
@@ -190,9 +195,7 @@ Ui::SettingsPage& TForm1::EnsureSettingsPage() {
   OnClick(settingsPage_->Button3, &TForm1::Button3Click);
   OnClick(settingsPage_->Button4, &TForm1::Button4Click);
   OnClick(settingsPage_->Button_GetToken, &TForm1::Button_GetTokenClick);
-  // The two buttons below the pages come after this page's controls.
-  setTabOrder(settingsPage_->Memo2, ui_->Button6);
-  setTabOrder(ui_->Button6, ui_->Button7);
+  PutBottomButtonsAfter(settingsPage_->Memo2);
   if (shown) page->show();
   return *settingsPage_;
 }

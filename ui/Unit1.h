@@ -20,7 +20,7 @@ class AboutPage;
 
 namespace quillora {
 
-class StatusPanel;
+class StatusPanelRow;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -59,6 +59,8 @@ class TForm1 : public QWidget {
   // The settings page, built on first need: shown, or used by a handler.
   // The window's first paint does not need it.
   Ui::SettingsPage& EnsureSettingsPage();
+  // Gives the two buttons below the pages their place after the pages' controls.
+  void PutBottomButtonsAfter(QWidget* lastOfPages);
   void SetStatus(int panel, const QString& text);
   void ShowMessage(const QString& text);
 
@@ -73,7 +75,7 @@ class TForm1 : public QWidget {
   // A stored secret the start could not read; "保存配置" keeps it as stored.
   std::optional<UnreadSecret> unreadSecret_;
   Services services_;
-  StatusPanel* statusPanels_[3] = {};
+  StatusPanelRow* statusPanels_ = nullptr;
   QString ProductId;
   QString ProductTitle;
   std::u16string currentAudioName_;

@@ -1,6 +1,7 @@
 # Text input of the text box: counting and file loading (plain C++), and the
 # limited text box itself (Qt).
 add_library(quillora_textinput
+  ${CMAKE_CURRENT_LIST_DIR}/MemoCapacity.h
   ${CMAKE_CURRENT_LIST_DIR}/TextCounts.h ${CMAKE_CURRENT_LIST_DIR}/TextCounts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextFileLoading.h ${CMAKE_CURRENT_LIST_DIR}/TextFileLoading.cpp)
 target_link_libraries(quillora_textinput PUBLIC quillora_warnings quillora_codepage quillora_files quillora_error)

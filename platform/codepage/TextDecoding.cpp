@@ -48,8 +48,18 @@ std::optional<std::u16string> DecodeText(std::string_view bytes) {
 }
 
 std::u16string ToCrLf(std::u16string_view text) {
+  // Reserved exactly, so a text of lone breaks takes twice its units and no
+  // more, however large it is.
+  std::size_t loneBreaks = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      ++i;
+    } else if (text[i] == u'\r' || text[i] == u'\n') {
+      ++loneBreaks;
+    }
+  }
   std::u16string out;
-  out.reserve(text.size() + text.size() / 16);
+  out.reserve(text.size() + loneBreaks);
   // Copied a line at a time: a unit at a time costs more than the file's reading.
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,7 +1,10 @@
 // Whole-file reads and writes, with the platform's error texts.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,10 +22,19 @@ bool IsFile(const std::filesystem::path& path);
 // off.
 bool IsReadOnly(const std::filesystem::path& path);
 
+// Thrown by ReadWholeFile for a file larger than its size limit, before more
+// than the limit is read.
+class FileTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Throws UserFacingError "Cannot open file "<path>". <reason>" when the file
 // cannot be opened or read; on Windows also while another program holds it
-// open for writing.
-std::string ReadWholeFile(const std::filesystem::path& path);
+// open for writing. Only a regular file is read: a FIFO or a device fails at
+// once instead of blocking or never ending, a folder with "Is a directory".
+std::string ReadWholeFile(const std::filesystem::path& path,
+                          std::uintmax_t sizeLimit = std::numeric_limits<std::uintmax_t>::max());
 
 // What the user is shown when a file cannot be created or written:
 // Cannot create file "<path>". <reason>

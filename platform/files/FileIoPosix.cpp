@@ -44,25 +44,32 @@ bool IsReadOnly(const std::filesystem::path& path) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  const auto fail = [&path] {
+std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t sizeLimit) {
+  const auto fail = [&path](int error) {
     throw UserFacingError(u"Cannot open file \"" + path.u16string() + u"\". " +
-                        SystemErrorText(std::error_code(errno, std::generic_category())));
+                          SystemErrorText(std::error_code(error, std::generic_category())));
   };
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) fail();
-  std::string bytes;
+  // Without O_NONBLOCK, opening a FIFO waits for a writer.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) fail(errno);
   struct stat status {};
-  if (::fstat(file.get(), &status) == 0 && status.st_size > 0) bytes.reserve(static_cast<std::size_t>(status.st_size));
+  if (::fstat(file.get(), &status) != 0) fail(errno);
+  if (S_ISDIR(status.st_mode)) fail(EISDIR);
+  if (!S_ISREG(status.st_mode)) fail(EINVAL);
+  if (static_cast<std::uintmax_t>(status.st_size) > sizeLimit) throw FileTooLarge(path.string());
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail();
+      fail(errno);
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
+    // A file that grows while it is read is held to the same limit.
+    if (bytes.size() > sizeLimit) throw FileTooLarge(path.string());
   }
   return bytes;
 }

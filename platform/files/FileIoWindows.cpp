@@ -74,22 +74,31 @@ bool IsReadOnly(const std::filesystem::path& path) {
 
 // Shared with readers only: a file another program holds open for writing is
 // refused, as the platform's file streams do.
-std::string ReadWholeFile(const std::filesystem::path& path) {
+std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t sizeLimit) {
   const auto fail = [&path] {
     throw UserFacingError(u"Cannot open file \"" + path.u16string() + u"\". " + LastErrorText());
   };
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.is_open()) fail();
-  std::string bytes;
+  // A pipe or a device could block or never end: only a file on disk is read.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    fail();
+  }
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  if (!GetFileSizeEx(file.get(), &size)) fail();
+  if (static_cast<std::uintmax_t>(size.QuadPart) > sizeLimit) throw FileTooLarge(ToUtf8(path.u16string()));
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(size.QuadPart));
   char buffer[65536];
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) fail();
     if (got == 0) break;
     bytes.append(buffer, got);
+    // A file that grows while it is read is held to the same limit.
+    if (bytes.size() > sizeLimit) throw FileTooLarge(ToUtf8(path.u16string()));
   }
   return bytes;
 }

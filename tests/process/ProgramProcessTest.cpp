@@ -1,6 +1,6 @@
 // The built program as separate processes: one instance per user, a killed
-// instance does not block the next start, and the media libraries wait for the
-// first synthesis.
+// instance does not block the next start, the media libraries wait for the
+// first synthesis, and closing the window clears the temporary audio.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fcntl.h>
+#include <poll.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -245,6 +247,156 @@ TEST_F(ProgramAsUser, WithoutProcTheProgramTellsRatherThanDies) {
   EXPECT_FALSE(WaitForExit(pid, 2s).has_value()) << "the program ended";
   EXPECT_TRUE(std::filesystem::exists(lockFolder_ / kLockName));
   KillGroup(pid);
+}
+
+// Runs a command to its end and gives its exit code (-1 when it could not run)
+// and, when asked, what it wrote to its standard output.
+int RunCommand(const std::vector<std::string>& command, std::string* output = nullptr) {
+  std::vector<char*> arguments;
+  for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
+  int channel[2];
+  if (::pipe2(channel, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t count; spawned == 0 && (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(channel[0]);
+  if (output != nullptr) *output = text;
+  if (spawned != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A private X server for as long as it lives, on a display it chose itself.
+class XServer {
+ public:
+  XServer() {
+    // Two servers starting at once may pick the same free display, and one
+    // of them then fails: it is tried again.
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) Start();
+  }
+  // Ended politely, so that it removes its lock file and socket.
+  ~XServer() {
+    if (pid_ != 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::filesystem::remove(log_);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // Empty when the server did not start.
+  const std::string& display() const { return display_; }
+  std::string Log() const {
+    std::ifstream log(log_);
+    std::ostringstream text;
+    text << log.rdbuf();
+    return text.str();
+  }
+
+ private:
+  void Start() {
+    // The write end stays open across the exec: the server writes its display there.
+    int channel[2];
+    if (::pipe(channel) != 0) return;
+    ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
+    const std::string fd = std::to_string(channel[1]);
+    const char* arguments[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                               nullptr};
+    // What it says goes to a log of its own, shown when it does not start.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(arguments), environ) != 0) pid = 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(channel[1]);
+    // A server that neither says its display nor ends is given up on.
+    pollfd said{channel[0], POLLIN, 0};
+    char number[32] = {};
+    const ssize_t count =
+        pid != 0 && ::poll(&said, 1, 10000) == 1 ? ::read(channel[0], number, sizeof number - 1) : 0;
+    ::close(channel[0]);
+    if (count > 1) {
+      pid_ = pid;
+      display_ = ":" + std::string(number, static_cast<std::size_t>(count - 1));
+    } else if (pid != 0) {
+      Kill(pid);
+    }
+  }
+
+  const std::string log_ = "/tmp/quillora-xvfb-" + std::to_string(::getpid()) + ".log";
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+// The program's window as X knows it, once it shows; empty if it never does.
+std::string WaitForWindow() {
+  for (int attempt = 0; attempt < 1500; ++attempt) {
+    std::string found;
+    if (RunCommand({"xdotool", "search", "--onlyvisible", "--name", "文本语音合成系统"}, &found) == 0 && !found.empty()) {
+      return found.substr(0, found.find('\n'));
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return {};
+}
+
+void Touch(const std::filesystem::path& file) { std::ofstream(file) << "sound"; }
+
+// Closed with its own 退出 button in a real X server, as a user closes it: the
+// temporary audio beside it goes, everything else of the user's stays.
+TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
+  namespace fs = std::filesystem;
+  ASSERT_FALSE(ClaimIsHeld()) << "another instance is running";
+  const XServer server;
+  ASSERT_FALSE(server.display().empty()) << "no X server: " << server.Log();
+  ASSERT_EQ(::setenv("DISPLAY", server.display().c_str(), 1), 0);
+
+  // A copy of its own, so that its program folder is this test's.
+  const fs::path folder = fs::temp_directory_path() / ("quillora-close-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(QUILLORA_PROGRAM, folder / "quillora");
+  const std::vector<fs::path> temporary = {folder / "abcdefghijklmnopqrstuvwxyzABCD.mp3",
+                                           folder / "QWERTYUIOPasdfghjklzxcvbnmQWER.mp3"};
+  const fs::path readOnly = folder / "ZYXWVUTSRQPONMLKJIHGFEDCBAzyxw.mp3";
+  const fs::path namedLikeOne = folder / "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd.mp3";
+  const std::vector<fs::path> kept = {folder / "keep.mp3", folder / "abcdefghijklmnopqrstuvwxyzABC.mp3",
+                                      folder / "abcdefghijklmnopqrstuvwxyzABCD.MP3", readOnly,
+                                      namedLikeOne / "abcdefghijklmnopqrstuvwxyzABCD.mp3"};
+  fs::create_directory(namedLikeOne);
+  for (const fs::path& file : temporary) Touch(file);
+  for (const fs::path& file : kept) Touch(file);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  const std::string program = (folder / "quillora").string();
+  ASSERT_EQ(::setenv("QT_QPA_PLATFORM", "xcb", 1), 0);
+  const pid_t pid = StartProgram(program.c_str());
+  ASSERT_EQ(::setenv("QT_QPA_PLATFORM", "offscreen", 1), 0);
+  const std::string window = WaitForWindow();
+  ASSERT_FALSE(window.empty()) << "the window did not show";
+  // 退出 stands at 568, 489, 75 x 25.
+  EXPECT_EQ(RunCommand({"xdotool", "mousemove", "--window", window, "605", "501", "click", "1"}), 0);
+  const std::optional<int> exit = WaitForExit(pid, 30s);
+  if (!exit) Kill(pid);
+  EXPECT_EQ(exit, 0);
+
+  for (const fs::path& file : temporary) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const fs::path& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_TRUE(fs::is_directory(namedLikeOne));
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/Application.h"
+#include "app/ProductionServices.h"
 #include "app/Startup.h"
 #include "app/Style.h"
 #include "app/WindowIcon.h"
@@ -61,6 +62,18 @@ class ApplicationTest : public QObject {
   explicit ApplicationTest(std::shared_ptr<testing::RecordingPrompts> prompts) : prompts_(std::move(prompts)) {}
 
  private slots:
+  // The token request waits 15 s to connect and 15 s for each piece of its
+  // reply, 45 s in all; the synthesis request, which sets none of its own,
+  // the same.
+  void productionRequestsWaitFifteenSeconds() {
+    const Services services = ProductionServices(prompts_);
+    for (const http::Route* route : {&services.synthesisRoute, &services.tokenRoute}) {
+      QCOMPARE(route->timeouts.connect.count(), std::chrono::milliseconds::rep{15000});
+      QCOMPARE(route->timeouts.read.count(), std::chrono::milliseconds::rep{15000});
+      QCOMPARE(route->timeouts.total.count(), std::chrono::milliseconds::rep{45000});
+    }
+  }
+
   void fullStopRule_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");

@@ -45,14 +45,15 @@ class RecordingPrompts final : public Prompts {
   }
 };
 
-// Records what the window asks of its player; an open of a missing file fails
-// as a real player's would.
+// Records what the window asks of its player, a missing file's open too, so
+// that a test sees whether the window looked for the file first; that open
+// then fails as a real player's would.
 class RecordingPlayer final : public AudioPlayer {
  public:
   explicit RecordingPlayer(QStringList& events) : events_(events) {}
   void Open(const std::filesystem::path& file) override {
-    if (!std::filesystem::exists(file)) throw std::runtime_error("cannot open");
     events_ << QStringLiteral("open ") + QString::fromStdU16String(file.filename().u16string());
+    if (!std::filesystem::exists(file)) throw std::runtime_error("cannot open");
   }
   void Play() override { events_ << QStringLiteral("play"); }
   void Stop() override { events_ << QStringLiteral("stop"); }

@@ -1,6 +1,8 @@
 // The main window as the user first sees it: every control, its place, its text,
 // the keyboard order, the resize rules, the status bar and the close paths.
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include "tests/window/WindowTestHelpers.h"
 #include "ui/StatusPanel.h"
 #include "ui/Unit1.h"
+#include "ui/WindowPlacement.h"
 
 namespace quillora {
 
@@ -204,17 +207,47 @@ class MainWindowTest : public QObject {
 
   void statusPanels() {
     auto* bar = form_->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
-    const auto panels = bar->findChildren<StatusPanel*>(QRegularExpression("^StatusPanel\\d$"));
-    QCOMPARE(panels.size(), 3);
+    QCOMPARE(bar->findChildren<StatusPanel*>().size(), 3);
+    StatusPanel* panels[3];
+    for (int index = 0; index < 3; ++index) {
+      panels[index] = bar->findChild<StatusPanel*>(QStringLiteral("StatusPanel%1").arg(index));
+      QVERIFY(panels[index] != nullptr);
+    }
     QCOMPARE(panels[0]->text(), QStringLiteral("问题反馈QQ12345"));
-    QCOMPARE(panels[0]->width(), 380);
     QCOMPARE(panels[1]->text(), QString());
-    QCOMPARE(panels[1]->width(), 150);
     QCOMPARE(panels[2]->text(), QString());
-    // The last panel follows the window's width.
-    const int before = panels[2]->width();
-    form_->resize(form_->width() + 200, form_->height());
-    QTRY_COMPARE(panels[2]->width(), before + 200);
+    // Side by side from the bar's left edge; the last runs to its right edge
+    // and follows the window's width.
+    for (const int width : {form_->width(), form_->width() + 200}) {
+      form_->resize(width, form_->height());
+      QTRY_COMPARE(bar->width(), width);
+      QCOMPARE(panels[0]->geometry(), QRect(0, 0, 380, bar->height()));
+      QCOMPARE(panels[1]->geometry(), QRect(380, 0, 150, bar->height()));
+      QCOMPARE(panels[2]->geometry(), QRect(530, 0, width - 530, bar->height()));
+    }
+  }
+
+  // The frame, not only the client area, stands in the middle of the screen's
+  // free area, wherever that area begins.
+  void theFrameIsCentred() {
+    const QRect available(100, 40, 1920, 1040);
+    QCOMPARE(CentredFramePosition(available, QSize(662, 539), QMargins()), QPoint(100 + 629, 40 + 250));
+    // A title bar of 30 and borders of 4: the frame is 670 x 573.
+    QCOMPARE(CentredFramePosition(available, QSize(662, 539), QMargins(4, 30, 4, 4)), QPoint(100 + 625, 40 + 233));
+  }
+
+  void shownCentredOnItsScreen() {
+    form_.reset();
+    TForm1 form(world_->MakeServices());
+    ShowCentredOnScreen(form);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.windowState(), Qt::WindowNoState);
+    const QRect frame = form.frameGeometry();
+    const QRect available = form.screen()->availableGeometry();
+    // The same space on either side, to a pixel for an odd difference.
+    QVERIFY(std::abs((frame.left() - available.left()) - (available.right() - frame.right())) <= 1);
+    QVERIFY(std::abs((frame.top() - available.top()) - (available.bottom() - frame.bottom())) <= 1);
   }
 
   void enlargingWidensButKeepsHeightsAndTheBottomButtons() {
@@ -232,29 +265,70 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->findChild<QWidget*>("Memo_text")->height(), 170);
   }
 
+  // Walked on a window as start-up leaves it, with only the pages opened
+  // before that the row names: a page's controls are built when first needed.
+  void tabWalksTheControlsInTheirOrder_data() {
+    QTest::addColumn<QList<int>>("openedBefore");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList synthesis = {"Button1", "Button5", "Memo_text", "ComboBox_spd", "ComboBox_pit",
+                                   "ComboBox_vol", "ComboBox_per", "Button2", "Button8", "Button9",
+                                   "Button11", "Button6", "Button7"};
+    const QStringList settings = {"Button_GetToken", "Edit_Token", "Button4", "Button3",
+                                  "Memo3", "Memo2", "Button6", "Button7"};
+    const QStringList about = {"Button6", "Button7"};
+    QTest::newRow("synthesis page at start-up") << QList<int>{} << 0 << synthesis;
+    QTest::newRow("synthesis page after the settings page") << QList<int>{1} << 0 << synthesis;
+    QTest::newRow("about page at start-up") << QList<int>{} << 2 << about;
+    QTest::newRow("about page after the settings page") << QList<int>{1} << 2 << about;
+    QTest::newRow("settings page when first opened") << QList<int>{} << 1 << settings;
+    QTest::newRow("settings page after every page") << QList<int>{1, 2, 0} << 1 << settings;
+  }
   void tabWalksTheControlsInTheirOrder() {
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    auto* tabStrip = form_->findChild<QTabWidget*>("PageControl1")->tabBar();
-    QTRY_COMPARE(QApplication::focusWidget(), tabStrip);
-    const QStringList expected = {"Button1", "Button5", "Memo_text", "ComboBox_spd", "ComboBox_pit",
-                                  "ComboBox_vol", "ComboBox_per", "Button2", "Button8", "Button9",
-                                  "Button11", "Button6", "Button7"};
-    for (const QString& name : expected) {
+    QFETCH(QList<int>, openedBefore);
+    QFETCH(int, page);
+    QFETCH(QStringList, expected);
+    form_.reset();
+    TForm1 form(world_->MakeServices());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* pages = form.findChild<QTabWidget*>("PageControl1");
+    for (int opened : openedBefore) pages->setCurrentIndex(opened);
+    pages->setCurrentIndex(page);
+    pages->tabBar()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), pages->tabBar());
+    QStringList walked;
+    for (qsizetype step = 0; step < expected.size(); ++step) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget()->objectName(), name);
+      walked << QApplication::focusWidget()->objectName();
     }
+    QCOMPARE(walked, expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), tabStrip);
+    QCOMPARE(QApplication::focusWidget(), pages->tabBar());
+  }
+
+  void theFirstFocusIsTheTabStrip() {
+    form_.reset();
+    TForm1 form(world_->MakeServices());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE(QApplication::focusWidget(), form.findChild<QTabWidget*>("PageControl1")->tabBar());
   }
 
   void enterClicksOnlyTheFocusedButton() {
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     auto* tabStrip = form_->findChild<QTabWidget*>("PageControl1")->tabBar();
+    QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
     tabStrip->setFocus();
-    QTest::keyClick(tabStrip, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), tabStrip);
+    // Neither a button below the pages nor one on the page shown.
+    QSignalSpy clicks(form_->findChild<QPushButton*>("Button1"), &QPushButton::clicked);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(tabStrip, key);
     QVERIFY(world_->openedAddresses.isEmpty());
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(form_->isVisible());
+    QCOMPARE(form_->findChild<QPlainTextEdit*>("Memo_text")->toPlainText(), QStringLiteral("欢迎使用语音合成系统"));
     auto* update = form_->findChild<QPushButton*>("Button6");
     update->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), update);

@@ -2,6 +2,7 @@
 // reply that is not audio fails without a word.
 #include <QDir>
 #include <QMediaPlayer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/MediaModule.h"
@@ -31,6 +32,34 @@ class MediaPlayerTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
     widget.Stop();
     QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+  }
+
+  // 播放 opens the same file again, a new synthesis its own file: either way
+  // the sound playing ends and the file opened starts from its beginning.
+  void openingWhilePlayingStartsAfresh_data() {
+    QTest::addColumn<bool>("anotherFile");
+    QTest::newRow("播放 again") << false;
+    QTest::newRow("the next synthesis's file") << true;
+  }
+  void openingWhilePlayingStartsAfresh() {
+    QFETCH(bool, anotherFile);
+    QTemporaryDir folder;
+    const QString first = QStringLiteral(QUILLORA_FIXTURES "/hello.mp3");
+    const QString next = anotherFile ? folder.filePath(QStringLiteral("next.mp3")) : first;
+    if (anotherFile) QVERIFY(QFile::copy(first, next));
+    MediaPlayerWidget widget;
+    UseTheBuiltModule(widget);
+    OpenAndPlay(widget, first.toStdString());
+    auto* player = widget.findChild<QMediaPlayer*>();
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
+    // Into the sound by a seek. Without a sound card the pipeline at times
+    // neither seeks nor runs; the fresh start shows in the position all the same.
+    player->setPosition(800);
+    static_cast<void>(QTest::qWaitFor([player] { return player->position() >= 800; }, 5000));
+    OpenAndPlay(widget, next.toStdString());
+    QCOMPARE(player->source(), QUrl::fromLocalFile(next));
+    QCOMPARE(player->position(), qint64{0});
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
   }
 
   void notAudioFailsSilently() {

@@ -1,7 +1,13 @@
-// The real message boxes: caption, button and text as the user sees them.
+// The real message boxes and the real save dialog, as the user sees them:
+// caption, button and text of a box; a bare name given the extension and an
+// existing file chosen without a question.
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -38,6 +44,26 @@ ShownBox Show(const std::function<void()>& show) {
   return shown;
 }
 
+// Calls the action with each modal window that comes up, once per window,
+// for as long as the guard lives.
+class ModalWatcher {
+ public:
+  explicit ModalWatcher(std::function<void(QWidget*)> action) : action_(std::move(action)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || modal == last_) return;
+      last_ = modal;
+      action_(modal);
+    });
+    timer_.start(20);
+  }
+
+ private:
+  std::function<void(QWidget*)> action_;
+  QPointer<QWidget> last_;
+  QTimer timer_;
+};
+
 }  // namespace
 
 class PromptsTest : public QObject {
@@ -69,6 +95,35 @@ class PromptsTest : public QObject {
     QCOMPARE(shown.format, Qt::PlainText);
     QCOMPARE(shown.labelText, text);
     QCOMPARE(shown.buttons, 1);
+  }
+  void saveDialogAddsTheExtensionAndReplacesWithoutAQuestion() {
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(QStringLiteral("speech.mp3"));
+    {
+      QFile file(existing);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList questions;
+    bool typed = false;
+    const ModalWatcher watcher([&](QWidget* modal) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        dialog->setDirectory(folder.path());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) return dialog->reject();
+        name->setText(QStringLiteral("speech"));
+        typed = true;
+        QTest::keyClick(name, Qt::Key_Return);
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        questions << box->text();
+        box->accept();
+      }
+    });
+    QtPrompts prompts;
+    const std::optional<QString> answer = prompts.AskMp3FileToSave(nullptr, QString());
+    QVERIFY(typed);
+    QVERIFY(answer.has_value());
+    QCOMPARE(QFileInfo(*answer).canonicalFilePath(), QFileInfo(existing).canonicalFilePath());
+    QCOMPARE(questions, QStringList());
   }
 };
 

@@ -114,6 +114,27 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(synthesis_->Requests().at(0).find("&tok=fresh.token&") != std::string::npos);
   }
 
+  void aFailedTokenRequestLeavesTheTokenEmptyInTheRequest() {
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    auto form = Open(QString());  // the OAuth endpoint refuses
+    Click(*form, "Button2");
+    QCOMPARE(Panel(*form, 0), QStringLiteral("..."));
+    const auto requests = synthesis_->Requests();
+    QCOMPARE(requests.size(), std::size_t{1});
+    QVERIFY(requests[0].starts_with("GET /text2audio?lan=zh&ctp=1&cuid=0001&tok=&tex="));
+  }
+
+  // The player is never asked to open a file that is not there.
+  void playLooksForTheFileFirst() {
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    auto form = Open();
+    Click(*form, "Button2");
+    QVERIFY(QFile::remove(AudioPath(*form)));
+    world_->playerEvents.clear();
+    Click(*form, "Button8");
+    QVERIFY(world_->playerEvents.isEmpty());
+  }
+
   void emptyTextShowsTheMessageOnlyAfterTheTokenRequest() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open(QString());

@@ -1,9 +1,12 @@
 // The ways text reaches the text box, and the counters after every change.
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QTabWidget>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "tests/window/FakeServices.h"
 #include "tests/window/WindowTestHelpers.h"
@@ -110,6 +113,7 @@ class TextInputWindowTest : public QObject {
   void escapeIsTheCancelButtonOnTheFirstPage_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<bool>("pastes");
+    QTest::newRow("the tab strip") << "qt_tabwidget_tabbar" << true;
     QTest::newRow("a button") << "Button5" << true;
     QTest::newRow("a closed list") << "ComboBox_spd" << true;
     QTest::newRow("the text box") << "Memo_text" << false;
@@ -127,6 +131,46 @@ class TextInputWindowTest : public QObject {
     FocusAndActivate(target);
     QTest::keyClick(target, Qt::Key_Escape, Qt::ShiftModifier);
     QCOMPARE(Memo()->contentText(), std::u16string(u"kept"));
+  }
+
+  // The open list takes Esc to close itself; the next Esc is the cancel key.
+  void escapeClosesAnOpenListFirst() {
+    QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
+    auto* list = Control<QComboBox>(*form_, "ComboBox_vol");
+    FocusAndActivate(list);
+    list->showPopup();
+    QWidget* popup = list->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    // Through the window system to the popup, as a real key arrives.
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(Memo()->contentText(), std::u16string(u"欢迎使用语音合成系统"));
+    QCOMPARE(list->currentText(), QStringLiteral("5"));
+    // The closed list's Esc is the window's again.
+    FocusAndActivate(list);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QCOMPARE(Memo()->contentText(), std::u16string(u"from the clipboard"));
+  }
+
+  void openingInvalidUtf8AfterTheMarkReportsItAndKeepsTheText() {
+    const QString path = world_->FilePath(QStringLiteral("broken.txt"));
+    WriteFile(path, "\xEF\xBB\xBF" "ab\xC3(");
+    world_->prompts->fileAnswers = {path};
+    Click(*form_, "Button5");
+    QCOMPARE(world_->prompts->errors,
+             QStringList{QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page.")});
+    QCOMPARE(Memo()->contentText(), std::u16string(u"欢迎使用语音合成系统"));
+    QCOMPARE(Counters(), (QStringList{QString(), QString()}));
+  }
+
+  // A FIFO named .txt would block the window until something wrote to it.
+  void openingAFifoFailsAtOnce() {
+    const QString path = world_->FilePath(QStringLiteral("fifo.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    world_->prompts->fileAnswers = {path};
+    Click(*form_, "Button5");
+    QCOMPARE(world_->prompts->errors, QStringList{QStringLiteral("Cannot open file \"%1\". Invalid argument.").arg(path)});
+    QCOMPARE(Memo()->contentText(), std::u16string(u"欢迎使用语音合成系统"));
   }
 
   void escapeOnAnotherPageDoesNothing() {

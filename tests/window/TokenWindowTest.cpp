@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QtTest>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
 
 #include "tests/window/FakeServices.h"
 #include "tests/window/WindowTestHelpers.h"
@@ -18,6 +23,37 @@ const std::string kTokenReply = "{\"access_token\":\"" + kToken +
                                 "\",\"session_key\":\"9mzdCyse\",\"scope\":\"public audio_tts_post\","
                                 "\"refresh_token\":\"25.f546\",\"session_secret\":\"e7307\",\"expires_in\":2592000}";
 const QByteArray kSecret = "SuperSecretClientSecret0123";
+
+// A loopback listener that never accepts, its queue filled at once: a further
+// connection's handshake gets no answer.
+class NeverAccepting {
+ public:
+  NeverAccepting() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address = wire::LoopbackAddress(0);
+    socklen_t length = sizeof address;
+    ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 0);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    for (int& filler : fillers_) {
+      filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+  }
+  ~NeverAccepting() {
+    for (int filler : fillers_) ::close(filler);
+    ::close(listener_);
+  }
+  NeverAccepting(const NeverAccepting&) = delete;
+  NeverAccepting& operator=(const NeverAccepting&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int listener_;
+  int fillers_[4] = {};
+  std::uint16_t port_ = 0;
+};
 
 }  // namespace
 
@@ -126,6 +162,80 @@ class TokenWindowTest : public QObject {
     QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString());
     QVERIFY(world_->prompts->messages.isEmpty());
     QVERIFY(!QFile::exists(Path("set.dat")));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  // Seen from inside the request, while the window waits for it.
+  void theRunningStateShowsWhileTheRequestRuns() {
+    UseOAuth(HttpReply("200 OK", "application/json", kTokenReply));
+    TForm1* shown = nullptr;
+    QString panelDuring;
+    std::optional<Qt::CursorShape> cursorDuring;
+    Services services = world_->MakeServices();
+    services.send = [&](const http::Route& route, std::size_t maxBody, std::string_view request) {
+      panelDuring = Panel(*shown, 0);
+      if (const QCursor* cursor = QApplication::overrideCursor()) cursorDuring = cursor->shape();
+      return http::Send(route, maxBody, request);
+    };
+    TForm1 form(std::move(services));
+    shown = &form;
+    form.show();
+    Click(form, "Button_GetToken");
+    QCOMPARE(panelDuring, QStringLiteral("正在获取token请稍候..."));
+    QCOMPARE(cursorDuring, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(Panel(form, 0), QString());
+  }
+
+  void eachReplyAddsALineToTheLog() {
+    UseOAuth(HttpReply("200 OK", "application/json", "{\"error\":\"none here\"}"));
+    auto form = Open();
+    Click(*form, "Button_GetToken");
+    Click(*form, "Button_GetToken");
+    QCOMPARE(oauth_->Requests().size(), std::size_t{2});
+    QCOMPARE(Control<QPlainTextEdit>(*form, "Memo2")->toPlainText(),
+             QStringLiteral("{\"error\":\"none here\"}\n{\"error\":\"none here\"}"));
+  }
+
+  // The cut takes at most 239 characters: a longer token comes out empty, and
+  // the cache then holds the expiry alone.
+  void aTokenTooLongForTheCutIsStoredEmpty() {
+    UseOAuth(HttpReply("200 OK", "application/json", "{\"access_token\":\"" + std::string(240, 'a') + "\"}"));
+    auto form = Open();
+    Click(*form, "Button_GetToken");
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString());
+    QVERIFY(world_->prompts->messages.isEmpty());
+    const QByteArray cache = ReadFile(Path("set.dat"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^time=\\d+\r\n$")).match(QString::fromLatin1(cache)).hasMatch(),
+             cache.constData());
+  }
+
+  void aCacheThatCannotBeWrittenIsReportedAndTheTokenStays() {
+    UseOAuth(HttpReply("200 OK", "application/json", kTokenReply));
+    WriteFile(Path("set.dat"), "time=0\r\n");
+    QFile::setPermissions(Path("set.dat"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    auto form = Open();
+    Click(*form, "Button_GetToken");
+    QCOMPARE(world_->prompts->errors,
+             QStringList{QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(Path("set.dat"))});
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString::fromStdString(kToken));
+    QCOMPARE(ReadFile(Path("set.dat")), QByteArray("time=0\r\n"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  // A peer whose queue of connections is full never accepts: the connect
+  // time-out ends the request, long before the read time-out could.
+  void aPeerThatNeverAcceptsFailsAtTheConnectTimeout() {
+    const NeverAccepting peer;
+    world_->endpointOfOAuth = {"127.0.0.1", peer.port()};
+    Services services = world_->MakeServices();
+    services.tokenRoute.timeouts = {std::chrono::milliseconds(300), std::chrono::seconds(60)};
+    TForm1 form(std::move(services));
+    form.show();
+    const auto started = std::chrono::steady_clock::now();
+    Click(form, "Button_GetToken");
+    QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(30));
+    QCOMPARE(Panel(form, 0), QStringLiteral("获取token出错,请联系客服QQ12345"));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 

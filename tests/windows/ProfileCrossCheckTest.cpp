@@ -24,6 +24,8 @@ struct ProfileCase {
   std::u16string key;
 };
 
+void PrintTo(const ProfileCase& c, std::ostream* out) { *out << c.name; }
+
 const std::u16string kLong(3000, u'v');
 
 const ProfileCase kCases[] = {

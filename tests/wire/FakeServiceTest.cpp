@@ -19,6 +19,8 @@ struct VersionCase {
   int protocol;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.label; }
+
 class FakeServiceVersion : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(FakeServiceVersion, HandshakesAtThatVersionAlone) {

@@ -15,6 +15,8 @@ struct DataCase {
   std::string bytes;
 };
 
+void PrintTo(const DataCase& c, std::ostream* out) { *out << c.label; }
+
 class ReplyData : public ::testing::TestWithParam<DataCase> {};
 
 TEST_P(ReplyData, BecomesTheseBytes) {
@@ -110,6 +112,8 @@ struct BadCase {
   std::string_view text;
   std::string_view message;  // part of the error
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.label; }
 
 class BadWireCase : public ::testing::TestWithParam<BadCase> {};
 

@@ -16,6 +16,8 @@ struct PumpCase {
   int pumps;
 };
 
+void PrintTo(const PumpCase& c, std::ostream* out) { *out << c.what; }
+
 class PumpMessagesForCases : public testing::TestWithParam<PumpCase> {};
 
 TEST_P(PumpMessagesForCases, StopsAfterTheExpectedPump) {

@@ -11,6 +11,8 @@ struct EncodingCase {
   std::string encoded;
 };
 
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.what; }
+
 class PercentEncodeTextCases : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(PercentEncodeTextCases, EncodesTheText) { EXPECT_EQ(PercentEncodeText(GetParam().text), GetParam().encoded); }

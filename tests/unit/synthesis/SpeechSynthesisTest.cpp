@@ -74,6 +74,8 @@ struct NoAudioCase {
   std::size_t kind;  // the index of the result's alternative
 };
 
+void PrintTo(const NoAudioCase& c, std::ostream* out) { *out << c.name; }
+
 class SpeechSynthesisWithoutAudio : public SpeechSynthesisRun, public testing::WithParamInterface<NoAudioCase> {};
 
 // Nothing is named, written or pumped.

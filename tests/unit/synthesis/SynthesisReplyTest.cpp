@@ -21,6 +21,8 @@ struct ReplyCase {
   std::optional<ServiceError> error;
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.what; }
+
 class FindServiceErrorCases : public testing::TestWithParam<ReplyCase> {};
 
 TEST_P(FindServiceErrorCases, TellsAnErrorReportFromAudio) {

@@ -31,6 +31,8 @@ struct LineCase {
   std::string query;  // tok and tex as they must go out
 };
 
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
+
 class SynthesisRequestLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(SynthesisRequestLine, CarriesTokenAndText) {

@@ -18,6 +18,8 @@ struct NameCase {
   bool temp;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.what; }
+
 class TempAudioNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(TempAudioNames, IsTempAudioName) { EXPECT_EQ(IsTempAudioName(GetParam().name), GetParam().temp); }

@@ -14,6 +14,8 @@ struct CountCase {
   std::size_t chinese;
 };
 
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
+
 class CountCharactersTest : public testing::TestWithParam<CountCase> {};
 
 TEST_P(CountCharactersTest, CountsEachUnitOnce) {

@@ -9,7 +9,10 @@
 #include "platform/codepage/TextDecoding.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
+#include "platform/codepage/Utf.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/ScratchFolder.h"
+#include "ui/MemoCapacity.h"
 
 namespace quillora {
 namespace {
@@ -40,6 +43,8 @@ struct FileCase {
   std::string bytes;
   std::u16string text;
 };
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 
 class LoadTextFileTest : public TextFolder, public testing::WithParamInterface<FileCase> {};
 
@@ -79,10 +84,32 @@ TEST_F(TextFolder, AFolderCannotBeRead) {
 }
 
 TEST_F(TextFolder, AFileWithoutReadPermissionCannotBeOpened) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
   const fs::path path = Write("secret");
   ::chmod(path.c_str(), 0);
-  EXPECT_EQ(LoadError(path), u"Cannot open file \"" + path.u16string() + u"\". Permission denied");
+  // The folder stays open to everyone: the file's own mode is what refuses.
+  fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(AsOrdinaryUser([&path] { return ToUtf8(LoadError(path)); }),
+            ToUtf8(u"Cannot open file \"" + path.u16string() + u"\". Permission denied"));
+}
+
+// Neither waits for a writer nor reads without end.
+TEST_F(TextFolder, OnlyARegularFileIsRead) {
+  const fs::path fifo = folder_ / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path device = folder_ / "zero.txt";
+  fs::create_symlink("/dev/zero", device);
+  for (const fs::path& path : {fifo, device}) {
+    EXPECT_EQ(LoadError(path), u"Cannot open file \"" + path.u16string() + u"\". Invalid argument");
+  }
+}
+
+TEST_F(TextFolder, ATextLongerThanTheBoxFailsWhateverItsSize) {
+  // Small enough to be read, but each lone break becomes two units.
+  const fs::path path = Write(std::string(kMemoCapacity / 2 + 1, '\n'));
+  EXPECT_EQ(LoadError(path), kMemoCapacityMessage);
+  // As long as the box holds is loaded.
+  EXPECT_EQ(LoadTextFile(Write(std::string(kMemoCapacity / 2, '\n'))).size(), kMemoCapacity);
 }
 
 }  // namespace

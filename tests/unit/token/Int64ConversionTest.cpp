@@ -16,6 +16,8 @@ struct ConversionCase {
   std::optional<std::int64_t> value;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.what; }
+
 class StrToInt64Cases : public testing::TestWithParam<ConversionCase> {};
 
 TEST_P(StrToInt64Cases, ConvertsOrFails) { EXPECT_EQ(StrToInt64(GetParam().text), GetParam().value); }

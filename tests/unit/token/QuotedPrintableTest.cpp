@@ -11,6 +11,8 @@ struct QpCase {
   std::string encoded;
 };
 
+void PrintTo(const QpCase& c, std::ostream* out) { *out << c.what; }
+
 std::u16string Repeat(char16_t unit, std::size_t count) { return std::u16string(count, unit); }
 std::string RepeatA(std::size_t count) { return std::string(count, 'a'); }
 

@@ -32,6 +32,8 @@ struct MaskCase {
   std::u16string logged;
 };
 
+void PrintTo(const MaskCase& c, std::ostream* out) { *out << c.what; }
+
 class MaskReplyCases : public testing::TestWithParam<MaskCase> {};
 
 TEST_P(MaskReplyCases, MasksOnlySecretValues) {

@@ -16,6 +16,8 @@ struct SecondsCase {
   std::int64_t seconds;
 };
 
+void PrintTo(const SecondsCase& c, std::ostream* out) { *out << c.what; }
+
 class SecondsNowCases : public testing::TestWithParam<SecondsCase> {};
 
 TEST_P(SecondsNowCases, TakesTheTimeOfDayFirstAndTheDaySecond) {

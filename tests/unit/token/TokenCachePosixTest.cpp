@@ -2,7 +2,9 @@
 // bytes without a mark that are no UTF-8, and the POSIX error texts.
 #include <gtest/gtest.h>
 
+#include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/unit/token/TokenCacheFolder.h"
 
 namespace quillora {
@@ -37,6 +39,25 @@ TEST_F(TokenCacheTest, SaveOverAReadOnlyFileFailsAndKeepsIt) {
     EXPECT_EQ(error.message(), u"Cannot create file \"" + SetDat().u16string() + u"\". Permission denied");
   }
   EXPECT_EQ(ReadSetDat(), "token=old\r\n" + kTime);
+}
+
+TEST_F(TokenCacheTest, AnUnreadableCacheNamesThePathAndTheReason) {
+  WriteSetDat("token=abc\r\n" + kTime);
+  fs::permissions(SetDat(), fs::perms::none);
+  // Only the file's own mode refuses: the folders are open to everyone.
+  for (const fs::path& folder : {folder_, ProgramFolder()}) {
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  }
+  const std::string message = AsOrdinaryUser([this] {
+    try {
+      LoadAt(kLastValidSecond);
+    } catch (const UserFacingError& error) {
+      return ToUtf8(error.message());
+    }
+    return std::string("no error");
+  });
+  EXPECT_EQ(message, ToUtf8(u"Cannot open file \"" + SetDat().u16string() + u"\". Permission denied"));
 }
 
 }  // namespace

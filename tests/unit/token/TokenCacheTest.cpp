@@ -28,6 +28,8 @@ struct LoadCase {
   std::optional<std::u16string> token;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.what; }
+
 class LoadCases : public TokenCacheTest, public testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadCases, RestoresAValidTokenOnly) {
@@ -66,6 +68,8 @@ struct FailureCase {
   std::string file;
   std::u16string message;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
 
 class LoadFailures : public TokenCacheTest, public testing::WithParamInterface<FailureCase> {};
 

@@ -13,6 +13,8 @@ struct CutCase {
   std::optional<std::u16string> token;
 };
 
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.what; }
+
 std::u16string Token(std::size_t length) { return std::u16string(length, u'x'); }
 
 std::u16string Reply(std::u16string_view beforeQuote, const std::u16string& token) {

@@ -19,6 +19,8 @@ struct TokenReplyCase {
   std::optional<std::u16string> logged;
 };
 
+void PrintTo(const TokenReplyCase& c, std::ostream* out) { *out << c.name; }
+
 http::Reply Ok(std::string body) { return {200, "application/json", std::move(body)}; }
 
 class TokenRequestRun : public testing::TestWithParam<TokenReplyCase> {};

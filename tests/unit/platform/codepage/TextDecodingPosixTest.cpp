@@ -15,6 +15,8 @@ struct UnmarkedCase {
   std::u16string text;
 };
 
+void PrintTo(const UnmarkedCase& c, std::ostream* out) { *out << c.name; }
+
 class DecodeUnmarkedText : public testing::TestWithParam<UnmarkedCase> {};
 
 TEST_P(DecodeUnmarkedText, IsUtf8WhenValidElseGb18030) { EXPECT_EQ(DecodeText(GetParam().bytes), GetParam().text); }

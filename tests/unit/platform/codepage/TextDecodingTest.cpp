@@ -14,6 +14,8 @@ struct BytesCase {
   std::optional<std::u16string> text;
 };
 
+void PrintTo(const BytesCase& c, std::ostream* out) { *out << c.name; }
+
 class DecodeText_ : public testing::TestWithParam<BytesCase> {};
 
 TEST_P(DecodeText_, ChoosesTheEncodingByItsMark) { EXPECT_EQ(DecodeText(GetParam().bytes), GetParam().text); }

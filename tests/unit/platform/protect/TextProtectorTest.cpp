@@ -38,25 +38,37 @@ class ProtectorTest : public ScratchFolderTest {
   fs::path KeyFile(const std::string& folder = "keys") const { return folder_ / folder / "protect.key"; }
 };
 
-class RoundTrip : public ProtectorTest, public testing::WithParamInterface<std::u16string> {};
+struct PlainText {
+  const char* name;
+  std::u16string text;
+};
+
+void PrintTo(const PlainText& c, std::ostream* out) { *out << c.name; }
+
+class RoundTrip : public ProtectorTest, public testing::WithParamInterface<PlainText> {};
 
 TEST_P(RoundTrip, ComesBackAsPrintableAsciiMarkedAndShort) {
+  const std::u16string& text = GetParam().text;
   const UserTextProtector protector(KeyFile());
-  const std::u16string stored = protector.Protect(GetParam());
+  const std::u16string stored = protector.Protect(text);
   EXPECT_TRUE(UserTextProtector::IsProtected(stored));
   EXPECT_LT(stored.size(), 2047u);
   for (char16_t unit : stored) EXPECT_TRUE(unit >= 0x21 && unit <= 0x7E) << static_cast<int>(unit);
   // A short text may turn up in base64 by chance; a long one must not show.
-  if (GetParam().size() >= 8) {
-    EXPECT_EQ(stored.find(GetParam()), std::u16string::npos);
+  if (text.size() >= 8) {
+    EXPECT_EQ(stored.find(text), std::u16string::npos);
   }
-  EXPECT_EQ(protector.Unprotect(stored), GetParam());
+  EXPECT_EQ(protector.Unprotect(stored), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, RoundTrip,
-                         testing::Values(u"24.6c5e1ff107f0e8bcef8c46d3424a0e78.2592000.1520000000.282335-10000000",
-                                         u"x", u"密钥", u"Secret with spaces = and \r\n breaks",
-                                         std::u16string(300, u'语'), std::u16string(300, u'k')));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RoundTrip,
+    testing::Values(PlainText{"Token", u"24.6c5e1ff107f0e8bcef8c46d3424a0e78.2592000.1520000000.282335-10000000"},
+                    PlainText{"OneLetter", u"x"}, PlainText{"Chinese", u"密钥"},
+                    PlainText{"SpacesAndBreaks", u"Secret with spaces = and \r\n breaks"},
+                    PlainText{"LongChinese", std::u16string(300, u'语')},
+                    PlainText{"LongAscii", std::u16string(300, u'k')}),
+    [](const testing::TestParamInfo<PlainText>& info) { return std::string(info.param.name); });
 
 TEST_F(ProtectorTest, EmptyTextStaysEmptyAndMakesNoKey) {
   const UserTextProtector protector(KeyFile());

@@ -46,6 +46,8 @@ struct CompareCase {
   bool equal;
 };
 
+void PrintTo(const CompareCase& c, std::ostream* out) { *out << c.what; }
+
 class EqualsIgnoringAsciiCaseCases : public testing::TestWithParam<CompareCase> {};
 
 TEST_P(EqualsIgnoringAsciiCaseCases, FoldsAToZOnly) {
