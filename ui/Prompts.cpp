@@ -11,20 +11,25 @@ namespace {
 
 // A box's text can carry a server's words (an err_msg, an error's text):
 // shown as plain text always, so markup in them is never rendered.
-void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
-  QMessageBox box(icon, kApplicationTitle, text, QMessageBox::Ok, owner);
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
+             QMessageBox::StandardButton button = QMessageBox::Ok) {
+  QMessageBox box(icon, title, text, button, owner);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
 }  // namespace
 
-void QtPrompts::ShowMessage(QWidget* owner, const QString& text) { ShowBox(owner, QMessageBox::Information, text); }
+void QtPrompts::ShowMessage(QWidget* owner, const QString& text) {
+  ShowBox(owner, QMessageBox::Information, kApplicationTitle, text);
+}
 
-void QtPrompts::ShowError(QWidget* owner, const QString& text) { ShowBox(owner, QMessageBox::Critical, text); }
+void QtPrompts::ShowError(QWidget* owner, const QString& text) {
+  ShowBox(owner, QMessageBox::Critical, kApplicationTitle, text);
+}
 
 void QtPrompts::ShowErrorBeforeTitle(const QString& text) {
-  QMessageBox::critical(nullptr, QStringLiteral("Error"), text, QMessageBox::Close);
+  ShowBox(nullptr, QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Close);
 }
 
 std::optional<QString> QtPrompts::AskTextFileToOpen(QWidget* owner) {

@@ -70,27 +70,30 @@ class PromptsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // A service's err_msg of markup shows its characters, not an image or bold.
+  // A service's err_msg of markup shows its characters, not an image or bold;
+  // so does a start-up failure's text, shown before the window has a title.
   void boxesShowMarkupAsItsCharacters_data() {
-    QTest::addColumn<bool>("error");
+    QTest::addColumn<int>("box");
     QTest::addColumn<int>("icon");
-    QTest::newRow("message") << false << int(QMessageBox::Information);
-    QTest::newRow("standard error") << true << int(QMessageBox::Critical);
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("message") << 0 << int(QMessageBox::Information) << kApplicationTitle;
+    QTest::newRow("standard error") << 1 << int(QMessageBox::Critical) << kApplicationTitle;
+    QTest::newRow("error before the title") << 2 << int(QMessageBox::Critical) << QStringLiteral("Error");
   }
   void boxesShowMarkupAsItsCharacters() {
-    QFETCH(bool, error);
+    QFETCH(int, box);
     QFETCH(int, icon);
+    QFETCH(QString, caption);
     const QString text = QStringLiteral("服务出错: <img src=x><b>bold</b>");
     QtPrompts prompts;
     QWidget owner;
     owner.show();
     const ShownBox shown = Show([&] {
-      if (error)
-        prompts.ShowError(&owner, text);
-      else
-        prompts.ShowMessage(&owner, text);
+      if (box == 0) prompts.ShowMessage(&owner, text);
+      if (box == 1) prompts.ShowError(&owner, text);
+      if (box == 2) prompts.ShowErrorBeforeTitle(text);
     });
-    QCOMPARE(shown.caption, kApplicationTitle);
+    QCOMPARE(shown.caption, caption);
     QCOMPARE(int(shown.icon), icon);
     QCOMPARE(shown.format, Qt::PlainText);
     QCOMPARE(shown.labelText, text);
