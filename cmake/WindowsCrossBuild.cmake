@@ -17,6 +17,7 @@ if(QUILLORA_WINDOWS_SDK)
   set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
   # Boost.Asio and Beast are headers only: the host's serve, seen through a
   # folder that holds nothing else of /usr/include.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/boost-headers)
   file(CREATE_LINK /usr/include/boost ${CMAKE_BINARY_DIR}/boost-headers/boost SYMBOLIC)
   add_library(Boost::headers INTERFACE IMPORTED)
   set_target_properties(Boost::headers PROPERTIES

@@ -19,8 +19,7 @@ add_custom_target(windows_zip
     $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
     ${libstdcxx} ${libgcc} ${libwinpthread} ${zip_stage}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> ${zip_stage}/platforms
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${zip_file} --format=zip ${zip_name}
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/zip
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip ${CMAKE_COMMAND} -E tar cf ${zip_file} --format=zip ${zip_name}
   DEPENDS quillora quillora_media
   COMMENT "Packing ${zip_name}.zip"
   VERBATIM)

@@ -159,7 +159,12 @@ TEST_F(CrashSafetyTest, ConfigIniHoldsWholeKeys) {
         !(*lines)[2].starts_with(u"SecretKey=")) {
       return std::nullopt;
     }
-    return Credentials{(*lines)[1].substr(6), Protector().Unprotect(std::u16string_view((*lines)[2]).substr(10))};
+    // Built in place: GCC 12 takes the moved, empty unreadSecret for
+    // uninitialised under the sanitizers.
+    std::optional<Credentials> found(std::in_place);
+    found->appId = (*lines)[1].substr(6);
+    found->secretKey = Protector().Unprotect(std::u16string_view((*lines)[2]).substr(10));
+    return found;
   };
   const auto save = [&](int which) { SaveCredentials(program_, kCredentials[which], Protector()); };
 
