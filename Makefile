@@ -30,6 +30,9 @@ test: build
 	$(MAKE) test-asan
 	$(MAKE) test-windows
 	$(MAKE) bench-check
+	@# Last, so that its word on the Windows program is the last line.
+	@if scripts/build-windows-sdk --path >/dev/null 2>&1; then $(MAKE) test-windows-program; \
+	else echo "The Windows program was not tested: no Windows SDK in the cache (scripts/build-windows-sdk builds it)."; fi
 
 # The core built with mingw-w64 and its tests run under Wine, in a Wine prefix
 # of the build's own.
@@ -52,7 +55,8 @@ test-windows:
 # The whole Windows program, cross-built against the SDK that
 # scripts/build-windows-sdk makes, as $(WINDOWS_BUILD)/Quillora-<version>-win64.zip.
 # Its test copy talks to the loopback fake service, whose authority it trusts.
-WINDOWS_PROGRAM_OPTIONS = -G Ninja -DQUILLORA_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DBUILD_TESTING=OFF
+WINDOWS_PROGRAM_OPTIONS = -G Ninja -DQUILLORA_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DBUILD_TESTING=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WINDOWS_TEST_PORTS = -DQUILLORA_SYNTHESIS_HOST=127.0.0.1 -DQUILLORA_SYNTHESIS_PORT=47443 \
   -DQUILLORA_OAUTH_HOST=127.0.0.1 -DQUILLORA_OAUTH_PORT=47444 -DQUILLORA_TRUSTED_CA_FILE=C:/quillora-test/authority.pem
 

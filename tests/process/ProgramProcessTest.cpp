@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
@@ -383,7 +384,13 @@ TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
 
   const std::string program = (folder / "quillora").string();
   ASSERT_EQ(::setenv("QT_QPA_PLATFORM", "xcb", 1), 0);
+  // Qt's xcb plug-in copies length-bounded, unterminated names with strndup,
+  // which the sanitized build's strict string checks take for an overflow.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string ownOptions = sanitizerOptions ? sanitizerOptions : "";
+  if (sanitizerOptions) ASSERT_EQ(::setenv("ASAN_OPTIONS", (ownOptions + ":strict_string_checks=0").c_str(), 1), 0);
   const pid_t pid = StartProgram(program.c_str());
+  if (sanitizerOptions) ASSERT_EQ(::setenv("ASAN_OPTIONS", ownOptions.c_str(), 1), 0);
   ASSERT_EQ(::setenv("QT_QPA_PLATFORM", "offscreen", 1), 0);
   const std::string window = WaitForWindow();
   ASSERT_FALSE(window.empty()) << "the window did not show";
