@@ -240,6 +240,9 @@ TEST_F(ProgramAsUser, LockFolderNotTheUsersOwnIsToldNotSilentlyEnded) {
 // Without /proc the program's own folder cannot be found: the box says so
 // instead of std::terminate ending the program.
 TEST_F(ProgramAsUser, WithoutProcTheProgramTellsRatherThanDies) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run a program without /proc";
+#endif
   Prepare(54323);
   std::vector<std::string> command = {"unshare", "--mount", "--fork", "--", "sh", "-c",
                                       "mount -t tmpfs none /proc && exec \"$@\"", "sh"};
@@ -388,9 +391,13 @@ TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
   // which the sanitized build's strict string checks take for an overflow.
   const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
   const std::string ownOptions = sanitizerOptions ? sanitizerOptions : "";
-  if (sanitizerOptions) ASSERT_EQ(::setenv("ASAN_OPTIONS", (ownOptions + ":strict_string_checks=0").c_str(), 1), 0);
+  if (sanitizerOptions) {
+    ASSERT_EQ(::setenv("ASAN_OPTIONS", (ownOptions + ":strict_string_checks=0").c_str(), 1), 0);
+  }
   const pid_t pid = StartProgram(program.c_str());
-  if (sanitizerOptions) ASSERT_EQ(::setenv("ASAN_OPTIONS", ownOptions.c_str(), 1), 0);
+  if (sanitizerOptions) {
+    ASSERT_EQ(::setenv("ASAN_OPTIONS", ownOptions.c_str(), 1), 0);
+  }
   ASSERT_EQ(::setenv("QT_QPA_PLATFORM", "offscreen", 1), 0);
   const std::string window = WaitForWindow();
   ASSERT_FALSE(window.empty()) << "the window did not show";
