@@ -60,18 +60,22 @@ WINDOWS_PROGRAM_OPTIONS = -G Ninja -DQUILLORA_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=c
 WINDOWS_TEST_PORTS = -DQUILLORA_SYNTHESIS_HOST=127.0.0.1 -DQUILLORA_SYNTHESIS_PORT=47443 \
   -DQUILLORA_OAUTH_HOST=127.0.0.1 -DQUILLORA_OAUTH_PORT=47444 -DQUILLORA_TRUSTED_CA_FILE=C:/quillora-test/authority.pem
 
+# $(call configure_windows_program,folder,options) configures against today's
+# SDK, afresh when the folder was made with another one (its cached finds
+# would still point there).
+configure_windows_program = sdk=$$(scripts/build-windows-sdk --path) && \
+  { grep -qx "QUILLORA_WINDOWS_SDK:PATH=$$sdk" $(1)/CMakeCache.txt 2>/dev/null || rm -f $(1)/CMakeCache.txt; } && \
+  cmake -S . -B $(1) $(WINDOWS_PROGRAM_OPTIONS) -DQUILLORA_WINDOWS_SDK=$$sdk $(2)
+
 windows:
 	scripts/install-deps --windows
-	sdk=$$(scripts/build-windows-sdk --path) && \
-	  cmake -S . -B $(WINDOWS_BUILD)/program $(WINDOWS_PROGRAM_OPTIONS) -DQUILLORA_WINDOWS_SDK=$$sdk \
-	    -DQUILLORA_WINDOWS_ZIP_FOLDER=$(abspath $(WINDOWS_BUILD))
+	$(call configure_windows_program,$(WINDOWS_BUILD)/program,-DQUILLORA_WINDOWS_ZIP_FOLDER=$(abspath $(WINDOWS_BUILD)))
 	cmake --build $(WINDOWS_BUILD)/program -j $(JOBS) --target windows_zip
 
 # The test copy run under Wine as a user would run it (scripts/test-windows-program).
 test-windows-program: windows
 	scripts/install-deps --windows-sdk
-	sdk=$$(scripts/build-windows-sdk --path) && \
-	  cmake -S . -B $(WINDOWS_BUILD)/program-test $(WINDOWS_PROGRAM_OPTIONS) -DQUILLORA_WINDOWS_SDK=$$sdk $(WINDOWS_TEST_PORTS)
+	$(call configure_windows_program,$(WINDOWS_BUILD)/program-test,$(WINDOWS_TEST_PORTS))
 	cmake --build $(WINDOWS_BUILD)/program-test -j $(JOBS) --target windows_zip
 	scripts/test-windows-program $(WINDOWS_BUILD)/program-test/Quillora-*-win64.zip
 

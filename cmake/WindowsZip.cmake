@@ -14,18 +14,20 @@ find_file(libwinpthread libwinpthread-1.dll PATHS /usr/${QUILLORA_MINGW_TRIPLE}/
 # The copies in the zip carry no debugging symbols: a quarter of the size.
 find_program(mingw_strip ${QUILLORA_MINGW_TRIPLE}-strip REQUIRED)
 
+set(zip_files $<TARGET_FILE:quillora> $<TARGET_FILE:quillora_media>
+  $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> ${libstdcxx} ${libgcc} ${libwinpthread})
+set(zip_plugin $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
+set(staged_files ${zip_stage}/platforms/$<TARGET_FILE_NAME:Qt6::QWindowsIntegrationPlugin>)
+foreach(file IN LISTS zip_files)
+  list(APPEND staged_files ${zip_stage}/$<PATH:GET_FILENAME,${file}>)
+endforeach()
+
 add_custom_target(windows_zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip ${zip_file}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_stage}/platforms
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quillora> $<TARGET_FILE:quillora_media>
-    $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
-    ${libstdcxx} ${libgcc} ${libwinpthread} ${zip_stage}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> ${zip_stage}/platforms
-  COMMAND ${mingw_strip} --strip-debug
-    ${zip_stage}/$<TARGET_FILE_NAME:quillora> ${zip_stage}/$<TARGET_FILE_NAME:quillora_media>
-    ${zip_stage}/$<TARGET_FILE_NAME:Qt6::Core> ${zip_stage}/$<TARGET_FILE_NAME:Qt6::Gui>
-    ${zip_stage}/$<TARGET_FILE_NAME:Qt6::Widgets> ${zip_stage}/libstdc++-6.dll ${zip_stage}/libgcc_s_seh-1.dll
-    ${zip_stage}/libwinpthread-1.dll ${zip_stage}/platforms/$<TARGET_FILE_NAME:Qt6::QWindowsIntegrationPlugin>
+  COMMAND ${CMAKE_COMMAND} -E copy ${zip_files} ${zip_stage}
+  COMMAND ${CMAKE_COMMAND} -E copy ${zip_plugin} ${zip_stage}/platforms
+  COMMAND ${mingw_strip} --strip-debug ${staged_files}
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip ${CMAKE_COMMAND} -E tar cf ${zip_file} --format=zip ${zip_name}
   DEPENDS quillora quillora_media
   COMMENT "Packing ${zip_name}.zip"

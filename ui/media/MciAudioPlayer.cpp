@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/codepage/Utf.h"
 #include "synthesis/AudioPlayer.h"
 
 namespace quillora {
@@ -62,14 +63,7 @@ class MciAudioPlayer final : public AudioPlayer {
     wchar_t reason[256] = {};
     if (!mciGetErrorStringW(error, reason, static_cast<UINT>(std::size(reason))))
       throw std::runtime_error("MCI error " + std::to_string(error));
-    throw std::runtime_error(Utf8(reason));
-  }
-
-  static std::string Utf8(const wchar_t* text) {
-    std::string utf8(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
-    utf8.pop_back();  // the terminator
-    return utf8;
+    throw std::runtime_error(ToUtf8(reinterpret_cast<const char16_t*>(reason)));
   }
 
   std::wstring Status(const wchar_t* item) const {
