@@ -1,6 +1,8 @@
 // PercentEncodeText gives ASCII only, of the kept characters, "+" and "%XX"
-// escapes, and a standard form decoder ("+" as a space) gives back the UTF-8
-// of the text.
+// escapes, and a standard form decoder ("+" as a space) run twice, as the
+// service runs it, gives back the UTF-8 of the text; so does one decoding when
+// the text holds no "+" or "%", for a service that decodes only what is left
+// escaped.
 #include <cstdint>
 #include <optional>
 
@@ -46,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text = Utf16Units(std::string_view(reinterpret_cast<const char*>(data), size));
   const std::string encoded = PercentEncodeText(text);
   for (char c : encoded) Require(IsAllowedUnescaped(c), "only kept characters, '+' and escapes");
-  Require(FormDecode(encoded) == ToUtf8(text), "decoding gives back the UTF-8 of the text");
+  const std::optional<std::string> once = FormDecode(encoded);
+  Require(once.has_value(), "one decoding succeeds");
+  Require(FormDecode(*once) == ToUtf8(text), "decoding twice gives back the UTF-8 of the text");
+  if (text.find_first_of(u"+%") == std::u16string::npos) Require(*once == ToUtf8(text), "so does decoding once");
   return 0;
 }

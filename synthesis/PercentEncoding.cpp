@@ -23,6 +23,9 @@ std::string PercentEncodeText(std::u16string_view text) {
       encoded += c;
     } else if (byte == ' ') {
       encoded += '+';
+    } else if (byte == '+' || byte == '%') {
+      encoded += "%25";
+      AppendUpperHex(encoded, byte);
     } else {
       encoded += '%';
       AppendUpperHex(encoded, byte);

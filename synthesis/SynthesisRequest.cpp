@@ -1,16 +1,16 @@
 #include "synthesis/SynthesisRequest.h"
 
+#include <algorithm>
 #include <cstddef>
 
+#include "platform/codepage/Utf.h"
 #include "platform/http/ClientHeaders.h"
 #include "synthesis/PercentEncoding.h"
+#include "synthesis/TextPieces.h"
 
 namespace quillora {
 
 namespace {
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Printable ASCII other than the space: what may stand in a request target
 // as it is. A space, a control (CR and LF above all) or DEL would end the
@@ -19,14 +19,8 @@ bool StandsInTarget(char16_t unit) { return unit > 0x20 && unit < 0x7F; }
 
 std::string ToTargetText(std::u16string_view text) {
   std::string target;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (StandsInTarget(unit)) {
-      target += static_cast<char>(unit);
-      continue;
-    }
-    if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
-    target += '?';
+  for (std::size_t at = 0; at < text.size(); at += CharacterUnits(text, at)) {
+    target += StandsInTarget(text[at]) ? static_cast<char>(text[at]) : '?';
   }
   return target;
 }
@@ -38,6 +32,11 @@ std::u16string WithoutLineBreaks(std::u16string_view text) {
     if (unit != u'\r' && unit != u'\n') joined += unit;
   }
   return joined;
+}
+
+// The request target's length: the request line less "GET " and " HTTP/1.1".
+std::size_t TargetLength(std::string_view request) {
+  return request.find("\r\n") - std::string_view("GET ").size() - std::string_view(" HTTP/1.1").size();
 }
 
 }  // namespace
@@ -53,6 +52,23 @@ std::string BuildSynthesisRequest(std::string_view host, std::u16string_view tok
   request += http::kAcceptAndUserAgent;
   request += "\r\n";
   return request;
+}
+
+
+std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
+                                                std::u16string_view text, const VoiceChoices& choices) {
+  std::size_t origin = std::string_view("https://").size() + endpoint.host.size();
+  if (endpoint.port != 443) origin += 1 + std::to_string(endpoint.port).size();
+  const std::size_t targetLimit = std::min(kTargetLimit, kAddressLimit - std::min(kAddressLimit, origin));
+  const std::size_t withoutText = TargetLength(BuildSynthesisRequest(endpoint.host, token, u"", choices));
+  const std::size_t room = targetLimit - std::min(targetLimit, withoutText);
+
+  const std::u16string cleaned = WithoutLineBreaks(text);
+  std::vector<std::string> requests;
+  for (const std::u16string_view piece : CutIntoPieces(cleaned, room)) {
+    requests.push_back(BuildSynthesisRequest(endpoint.host, token, piece, choices));
+  }
+  return requests;
 }
 
 }  // namespace quillora

@@ -1,8 +1,12 @@
 // The exact bytes of the synthesis request: one HTTP/1.1 GET of /text2audio.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/http/Sender.h"
 
 namespace quillora {
 
@@ -22,5 +26,18 @@ struct VoiceChoices {
 // DEL), so a token can never end the request line or add a header.
 std::string BuildSynthesisRequest(std::string_view host, std::u16string_view token, std::u16string_view text,
                                   const VoiceChoices& choices);
+
+// The service takes a GET whose whole address ("https://", the host, the
+// request target) is at most kAddressLimit characters. Our requests' targets
+// keep to what the production address "https://tsn.baidu.com" leaves, so that
+// a test build against a shorter host sends what the production one would.
+inline constexpr std::size_t kAddressLimit = 1000;
+inline constexpr std::size_t kTargetLimit = 979;
+
+// The requests that speak the text: one request as BuildSynthesisRequest
+// writes it when it fits both limits, otherwise one of the same form for each
+// piece that CutIntoPieces cuts the text (without its line breaks) into.
+std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
+                                                std::u16string_view text, const VoiceChoices& choices);
 
 }  // namespace quillora

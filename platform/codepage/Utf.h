@@ -1,11 +1,16 @@
 // UTF-8 and UTF-16 conversion, the one place the program crosses between them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quillora {
+
+// The UTF-16 units of the character that starts at `at`: 2 for a surrogate
+// pair, 1 otherwise (an unpaired surrogate is a character of its own).
+std::size_t CharacterUnits(std::u16string_view text, std::size_t at);
 
 // An unpaired surrogate becomes U+FFFD (EF BF BD).
 std::string ToUtf8(std::u16string_view text);

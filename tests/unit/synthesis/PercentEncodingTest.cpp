@@ -23,8 +23,10 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"cjk", u"\u4E2D", "%E4%B8%AD"},
         EncodingCase{"latin1", u"\u00E9", "%C3%A9"},
         EncodingCase{"greeting", u"Hello, world!", "Hello%2C+world!"},
-        EncodingCase{"percent", u"100%", "100%25"},
-        EncodingCase{"plus", u"a+b", "a%2Bb"},
+        // Encoded twice, for the service's second decoding.
+        EncodingCase{"percent", u"100%", "100%2525"},
+        EncodingCase{"plus", u"a+b", "a%252Bb"},
+        EncodingCase{"percentBeforeHexDigits", u"%E4", "%2525E4"},
         EncodingCase{"tilde", u"~", "%7E"},
         EncodingCase{"tab", u"\t", "%09"},
         EncodingCase{"astral", u"\U0001F600", "%F0%9F%98%80"},
