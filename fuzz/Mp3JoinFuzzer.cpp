@@ -1,7 +1,8 @@
 // On any reply the join keeps only bytes of the reply, in order, never more
-// than it was given, and joins each reply on its own. On a reply built of
-// ID3v2 tags, an encoder's header frame, whole frames of any kind, a cut last
-// frame and an ID3v1 tag, it keeps exactly the whole frames.
+// than it was given, and joins each reply on its own; ahead of them it puts at
+// most a header frame of its own. On a reply built of ID3v2 tags, an encoder's
+// header frame, whole frames of any kind, a cut last frame and an ID3v1 tag,
+// it keeps exactly the whole frames, and the join of its join is itself.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -16,10 +17,18 @@
 namespace quillora::fuzz {
 namespace {
 
-std::string Joined(std::string_view reply, int times) {
+struct Join {
+  std::string header;  // what Take puts ahead of the bytes joined
+  std::string joined;
+};
+
+Join Joined(std::string_view reply, int times) {
   Mp3Join join;
   for (int i = 0; i < times; ++i) join.Append(reply);
-  return join.Take();
+  const std::size_t size = join.size();
+  std::string stream = join.Take();
+  Require(stream.size() >= size, "Take gives at least the bytes joined");
+  return {stream.substr(0, stream.size() - size), stream.substr(stream.size() - size)};
 }
 
 bool IsSubsequence(std::string_view part, std::string_view whole) {
@@ -33,10 +42,12 @@ bool IsSubsequence(std::string_view part, std::string_view whole) {
 }
 
 void CheckAnyReply(std::string_view reply) {
-  const std::string once = Joined(reply, 1);
-  Require(once.size() <= reply.size(), "the join is never longer than the reply");
-  Require(IsSubsequence(once, reply), "the join keeps bytes of the reply, in order");
-  Require(Joined(reply, 2) == once + once, "each reply is joined on its own");
+  const Join once = Joined(reply, 1);
+  Require(once.joined.size() <= reply.size(), "the join is never longer than the reply");
+  Require(IsSubsequence(once.joined, reply), "the join keeps bytes of the reply, in order");
+  Require(Joined(reply, 2).joined == once.joined + once.joined, "each reply is joined on its own");
+  const Join header = Joined(once.header, 1);
+  Require(header.header.empty() && header.joined.empty(), "ahead of them at most a header frame");
 }
 
 const FrameKind& AnyKind(FuzzedDataProvider& input) {
@@ -64,8 +75,9 @@ void CheckBuiltReply(FuzzedDataProvider& input) {
     std::string frame = Frame(i == 0 ? first : AnyKind(input), 'a', input.ConsumeBool());
     const std::string payload = input.ConsumeBytesAsString(frame.size() - 4);
     frame.replace(4, payload.size(), payload);
-    // A first frame that is audio carries no marker where decoders look.
-    if (i == 0 && !headerFrame) frame.replace(4, 38, 38, '\0');
+    // The first audio frame carries no marker where decoders look, also
+    // when a join of the reply is joined again.
+    if (i == 0) frame.replace(4, 38, 38, '\0');
     frames += frame;
   }
   reply += frames;
@@ -93,7 +105,11 @@ void CheckBuiltReply(FuzzedDataProvider& input) {
     ambiguous = missing != 0 && reply.size() >= 128 && reply.compare(reply.size() - 128, 3, "TAG") == 0;
   }
   CheckAnyReply(reply);
-  if (!ambiguous) Require(Joined(reply, 1) == frames, "a built reply gives its whole frames");
+  if (ambiguous) return;
+  const Join join = Joined(reply, 1);
+  Require(join.joined == frames, "a built reply gives its whole frames");
+  const Join again = Joined(join.header + join.joined, 1);
+  Require(again.header == join.header && again.joined == frames, "the join of a join is itself");
 }
 
 }  // namespace

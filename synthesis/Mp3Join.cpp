@@ -1,5 +1,7 @@
 #include "synthesis/Mp3Join.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,9 +17,10 @@ struct FrameHeader {
   MpegVersion version;
   int layer;            // 1 to 3
   bool crc;             // a 16-bit CRC follows the header
-  int sampleRateIndex;  // with the version, the sample rate
+  unsigned bitrateIndex;
+  unsigned sampleRateIndex;  // with the version, the sample rate
   bool mono;
-  std::size_t length;   // the whole frame, header included
+  std::size_t length;  // the whole frame, header included
 };
 
 // kbit/s by [MPEG-1 or not][layer - 1][index]; index 0 is the free format,
@@ -68,7 +71,7 @@ std::optional<FrameHeader> ReadFrameHeader(std::string_view bytes, std::size_t a
   // the samples per frame.
   const std::size_t length = layer == 1 ? (12 * bitrate / sampleRate + padding) * 4
                                         : (layer == 3 && !mpeg1 ? 72 : 144) * bitrate / sampleRate + padding;
-  return FrameHeader{version, layer, (b1 & 1) == 0, static_cast<int>(sampleRateIndex), (b3 >> 6) == 3, length};
+  return FrameHeader{version, layer, (b1 & 1) == 0, bitrateIndex, sampleRateIndex, (b3 >> 6) == 3, length};
 }
 
 // The header of a whole frame at `at`; none where no frame ends by the end.
@@ -82,13 +85,17 @@ bool SameStream(const FrameHeader& a, const FrameHeader& b) {
   return a.version == b.version && a.layer == b.layer && a.sampleRateIndex == b.sampleRateIndex;
 }
 
+std::size_t SideInfoLength(const FrameHeader& header) {
+  return header.version == MpegVersion::Mpeg1 ? (header.mono ? 17 : 32) : (header.mono ? 9 : 17);
+}
+
 // Whether the frame is an encoder's header frame: "Xing" or "Info" right after
 // the side information of layer III (decoders differ on whether a CRC comes
 // first, so both places count), or "VBRI" 32 bytes after the header.
 bool IsHeaderFrame(std::string_view frame, const FrameHeader& header) {
   if (header.layer != 3) return false;
-  const std::size_t sideInfo = header.version == MpegVersion::Mpeg1 ? (header.mono ? 17 : 32) : (header.mono ? 9 : 17);
-  for (const std::size_t at : {4 + sideInfo, 4 + sideInfo + (header.crc ? 2 : 0)}) {
+  const std::size_t sideInfo = 4 + SideInfoLength(header);
+  for (const std::size_t at : {sideInfo, sideInfo + (header.crc ? 2 : 0)}) {
     if (HasAt(frame, at, "Xing") || HasAt(frame, at, "Info")) return true;
   }
   return HasAt(frame, 36, "VBRI");
@@ -141,10 +148,12 @@ bool IsCutFrame(std::string_view audio, std::size_t at) {
 }
 
 // The bytes of a reply's audio (its tags cut away) that the join keeps, as
-// [begin, end) ranges in order.
+// [begin, end) ranges in order, and the frames among them.
 struct FrameWalk {
   std::vector<std::pair<std::size_t, std::size_t>> kept;
+  std::vector<std::pair<std::size_t, FrameHeader>> keptFrames;  // where each starts
   bool allFrames = true;  // every byte was a whole frame
+  bool keptNoFrame = false;
 
   void Keep(std::size_t begin, std::size_t end) {
     if (!kept.empty() && kept.back().second == begin) {
@@ -161,7 +170,10 @@ FrameWalk WalkFrames(std::string_view audio) {
   std::size_t at = 0;
   while (at < audio.size()) {
     if (const std::optional<FrameHeader> frame = FrameAt(audio, at)) {
-      if (!(firstFrame && IsHeaderFrame(audio.substr(at, frame->length), *frame))) walk.Keep(at, at + frame->length);
+      if (!(firstFrame && IsHeaderFrame(audio.substr(at, frame->length), *frame))) {
+        walk.Keep(at, at + frame->length);
+        walk.keptFrames.emplace_back(at, *frame);
+      }
       firstFrame = false;
       at += frame->length;
       continue;
@@ -172,12 +184,62 @@ FrameWalk WalkFrames(std::string_view audio) {
     // they stay, for a decoder to resynchronise over.
     const std::size_t next = Resynchronise(audio, at + 1);
     walk.Keep(at, next);
+    walk.keptNoFrame = true;
     at = next;
   }
   return walk;
 }
 
+constexpr std::uint32_t kXingFlags = 0x7;  // frames, bytes and table of contents
+constexpr std::size_t kXingLength = 4 + 4 + 4 + 4 + 100;
+
+void AppendBigEndian(std::string& bytes, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(value >> shift & 0xFF);
+}
+
 }  // namespace
+
+// The frames of a join whose bitrate varies go behind a Xing frame of their
+// own stream that counts them, their bytes and where each hundredth of their
+// time begins: without it decoders guess the length and the places they seek
+// to from the bitrate of the first frames. A constant bitrate tells both
+// exactly, and frames of several streams or bytes that are no frame leave no
+// count to trust, so those joins have none. Xing-aware decoders skip the frame;
+// to others it is one frame of silence, as in every encoder's VBR file.
+std::string Mp3Join::HeaderFrame() const {
+  if (!oneStream_ || !bitrateVaries_) return {};
+  const FrameHeader first = *ReadFrameHeader(firstHeader_, 0);
+  // The lowest bitrate whose frame holds the header; the highest always does.
+  const unsigned char versionBits = first.version == MpegVersion::Mpeg1   ? 3
+                                    : first.version == MpegVersion::Mpeg2 ? 2
+                                                                          : 0;
+  std::string frame(4, '\xFF');
+  frame[1] = static_cast<char>(0xE0 | versionBits << 3 | 0x1 << 1 | 0x1);  // layer III, no CRC
+  frame[3] = static_cast<char>(first.mono ? 0xC0 : 0x00);
+  std::optional<FrameHeader> header;
+  for (unsigned index = 1; !header || header->length < 4 + SideInfoLength(first) + kXingLength; ++index) {
+    frame[2] = static_cast<char>(index << 4 | first.sampleRateIndex << 2);
+    header = ReadFrameHeader(frame, 0);
+  }
+  frame.resize(4 + SideInfoLength(first), '\0');
+  frame += "Xing";
+  AppendBigEndian(frame, kXingFlags);
+  const std::vector<std::uint32_t>& lengths = frameLengths_;
+  std::uint64_t bytes = header->length;
+  for (const std::uint32_t length : lengths) bytes += length;
+  AppendBigEndian(frame, static_cast<std::uint32_t>(lengths.size()));
+  AppendBigEndian(frame, static_cast<std::uint32_t>(bytes));
+  // Each entry: where the frame at that hundredth of the frames begins, in
+  // 256ths of the bytes.
+  std::uint64_t offset = header->length;
+  std::size_t counted = 0;
+  for (std::size_t percent = 0; percent < 100; ++percent) {
+    for (; counted < percent * lengths.size() / 100; ++counted) offset += lengths[counted];
+    frame += static_cast<char>(std::min<std::uint64_t>(offset * 256 / bytes, 255));
+  }
+  frame.resize(header->length, '\0');
+  return frame;
+}
 
 void Mp3Join::Append(std::string_view reply) {
   std::size_t start = 0;
@@ -197,8 +259,24 @@ void Mp3Join::Append(std::string_view reply) {
     walk = WalkFrames(audio);
   }
   for (const auto& [begin, end] : walk.kept) joined_.append(audio.substr(begin, end - begin));
+
+  oneStream_ = oneStream_ && !walk.keptNoFrame;
+  for (const auto& [at, frame] : walk.keptFrames) {
+    if (firstHeader_.empty()) firstHeader_ = audio.substr(at, 4);
+    const FrameHeader first = *ReadFrameHeader(firstHeader_, 0);
+    frameLengths_.push_back(static_cast<std::uint32_t>(frame.length));
+    oneStream_ = oneStream_ && frame.layer == 3 && SameStream(frame, first) && frame.mono == first.mono;
+    bitrateVaries_ = bitrateVaries_ || frame.bitrateIndex != first.bitrateIndex;
+  }
 }
 
-std::string Mp3Join::Take() { return std::exchange(joined_, {}); }
+std::string Mp3Join::Take() {
+  std::string joined = HeaderFrame() + std::exchange(joined_, {});
+  firstHeader_.clear();
+  frameLengths_.clear();
+  oneStream_ = true;
+  bitrateVaries_ = false;
+  return joined;
+}
 
 }  // namespace quillora

@@ -1,5 +1,6 @@
-// Replies made by lame, joined, and read back by standard decoders: sox reads
-// a length from a header frame when there is one, mpg123 decodes every frame.
+// Replies made by lame, joined, and read back by standard decoders: sox and
+// GStreamer (the player's) read a length from a header frame when there is
+// one, mpg123 decodes every frame.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -100,6 +102,24 @@ class Mp3JoinDecoderTest : public ScratchFolderTest {
     return std::stoll("0" + ReadWholeFile(output));
   }
 
+  // The length in samples that GStreamer's discoverer gives the file, from
+  // "Duration: 0:00:02.736000000".
+  std::int64_t GstreamerSamples(const fs::path& file) {
+    const fs::path output = folder_ / "discoverer.txt";
+    EXPECT_TRUE(RunProgram({"gst-discoverer-1.0", file.string()}, output));
+    const std::string report = ReadWholeFile(output);
+    const std::size_t at = report.find("Duration: ");
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no duration in: " << report;
+      return 0;
+    }
+    int hours = 0, minutes = 0;
+    long long seconds = 0, nanoseconds = 0;
+    EXPECT_EQ(std::sscanf(report.c_str() + at, "Duration: %d:%d:%lld.%lld", &hours, &minutes, &seconds, &nanoseconds), 4);
+    const long long total = ((hours * 60LL + minutes) * 60 + seconds) * 1'000'000'000 + nanoseconds;
+    return total * kSampleRate / 1'000'000'000;
+  }
+
   // The samples that mpg123 decodes from the file; all its frames' without
   // the padding that a header frame tells it to skip.
   std::int64_t Mpg123Samples(const fs::path& file, bool skipPadding = true) {
@@ -135,13 +155,16 @@ TEST_F(Mp3JoinDecoderTest, DecodersReadTheJoinAsLongAsItsParts) {
   const fs::path joined = folder_ / "joined.mp3";
   WriteWholeFile(joined, join.Take());
 
-  // The join has no header frame to tell a decoder of lame's padding at the
-  // ends of each part: it lasts as long as the parts' frames, and longer than
-  // their tones. A header frame kept would cut it to the first part's length.
-  const std::int64_t tolerance = 2 * kFrameSamples * static_cast<std::int64_t>(replies.size());
-  for (const std::int64_t samples : {SoxSamples(joined), Mpg123Samples(joined)}) {
-    EXPECT_GE(samples, soxParts);
-    EXPECT_NEAR(samples, frameParts, tolerance);
+  // The join lasts as long as the parts' frames: longer than their tones by
+  // lame's padding at the ends of each part, which only the parts' own header
+  // frames told of. Within one frame, for a decoder's own delay (mpg123 skips
+  // 529 samples where a header frame stands). A part's header frame kept
+  // would cut the join to the first part's length; without a header frame of
+  // its own GStreamer would guess its length from the bitrate of the first
+  // frames, 1367 samples over here.
+  for (const std::int64_t samples : {SoxSamples(joined), GstreamerSamples(joined), Mpg123Samples(joined)}) {
+    EXPECT_GT(samples, soxParts);
+    EXPECT_NEAR(samples, frameParts, kFrameSamples);
   }
 }
 

@@ -16,7 +16,7 @@ std::string Joined(const std::vector<std::string>& replies) {
   for (const std::string& reply : replies) join.Append(reply);
   const std::size_t size = join.size();
   std::string joined = join.Take();
-  EXPECT_EQ(size, joined.size());
+  EXPECT_LE(size, joined.size());  // Take may put a header frame ahead
   EXPECT_EQ(join.size(), 0u);
   return joined;
 }
@@ -41,6 +41,39 @@ const std::string kXing = FrameWith(kStereo, "Xing", kStereo.sideInfoEnd);
 const std::string kInfo = FrameWith(kMpeg2Layer3Mono, "Info", kMpeg2Layer3Mono.sideInfoEnd);
 const std::string kVbri = FrameWith(kStereo, "VBRI", 36);
 const std::string kCutA = kA.substr(0, kA.size() - 1);
+const std::string kA64 = Frame(kMpeg1Layer3Stereo64, 'e');
+const std::string kC32 = Frame(kMpeg2Layer3Mono32, 'g');
+
+// The Xing frame that a join whose bitrate varies begins with: no CRC, the
+// stream and mode of its first frame, "Xing" after the side information,
+// flags for the frame count, the byte count and the table, then the table.
+std::string XingFrame(std::string_view header, std::size_t sideInfoEnd, std::size_t length, char frames,
+                      std::string_view bytes, std::string_view table) {
+  std::string frame(header);
+  frame.resize(sideInfoEnd, '\0');
+  frame += "Xing";
+  frame += std::string("\0\0\0\x07\0\0\0", 7) + frames;
+  frame += bytes;
+  frame += table;
+  frame.resize(length, '\0');
+  return frame;
+}
+
+// Worked out by hand. kA then kA64: MPEG-1 stereo at 44.1 kHz, 48 kbit/s
+// the lowest bitrate whose frame holds 36 + 120 bytes (144 * 48000 / 44100 =
+// 156); 156 + 417 + 208 = 781 bytes; half the table at kA, 156 * 256 / 781 =
+// 51, half at kA64, 573 * 256 / 781 = 187.
+const std::string kXingForAThenA64 = XingFrame(std::string("\xFF\xFB\x30\x00", 4), 36, 156, 2,
+                                               std::string("\0\0\x03\x0D", 4),
+                                               std::string(50, '\x33') + std::string(50, '\xBB'));
+// kC, kC32, kC: MPEG-2 mono at 16 kHz, 32 kbit/s (72 * 32000 / 16000 = 144
+// bytes, 24 kbit/s gives 108 < 13 + 120); 144 + 72 + 144 + 72 = 432 bytes;
+// the first 34 hundredths at kC, 144 * 256 / 432 = 85, the next 33 at kC32,
+// 216 * 256 / 432 = 128, the last 33 at the second kC, 360 * 256 / 432 = 213.
+const std::string kXingForCThenC32ThenC =
+    XingFrame(std::string("\xFF\xF3\x48\xC0", 4), 13, 144, 3, std::string("\0\0\x01\xB0", 4),
+              std::string(34, '\x55') + std::string(33, '\x80') + std::string(33, '\xD5'));
+
 // Bitrate index 0: the free format, whose frames have no length in the header.
 const std::string kFreeFormat = std::string("\xFF\xFB\x00\x44", 4) + std::string(400, 'f');
 
@@ -101,6 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
                  kA + std::string("\xFF\xFB\x90", 3) + kB + kA},
         JoinCase{"garbageAfterFramesKept", {kA + kB + "garbage"}, kA + kB + "garbage"},
         JoinCase{"freeFormatKept", {kFreeFormat + kFreeFormat}, kFreeFormat + kFreeFormat},
+        JoinCase{"variableBitrateCounted", {Id3v2Tag(5) + kXing + kA, kA64 + Id3v1Tag()}, kXingForAThenA64 + kA + kA64},
+        JoinCase{"variableBitrateMpeg2Counted", {kInfo + kC, kC32, kC}, kXingForCThenC32ThenC + kC + kC32 + kC},
+        // No count to trust: another mode, bytes that are no frame, a layer
+        // that has no header frames.
+        JoinCase{"monoAndStereoNotCounted", {Frame(kMpeg1Layer3Mono), kA}, Frame(kMpeg1Layer3Mono) + kA},
+        JoinCase{"garbageNotCounted", {kA + "garbage" + kA64}, kA + "garbage" + kA64},
+        JoinCase{"layer2NotCounted",
+                 {Frame(kMpeg1Layer2) + Frame(kMpeg1Layer2At80)},
+                 Frame(kMpeg1Layer2) + Frame(kMpeg1Layer2At80)},
         JoinCase{"threeReplies",
                  {Id3v2Tag(30) + kXing + kA + kA + Id3v1Tag(), Id3v2Tag(9, true) + kVbri + kB, kC + kInfo + kC},
                  kA + kA + kB + kC + kInfo + kC}),
@@ -154,6 +196,13 @@ TEST(Mp3Join, StartsAfreshAfterTake) {
   EXPECT_EQ(join.Take(), kA + kB);
   join.Append(kInfo + kC);
   EXPECT_EQ(join.Take(), kC);
+  // The header frame is Take's alone.
+  join.Append(kA);
+  join.Append(kA64);
+  EXPECT_EQ(join.size(), kA.size() + kA64.size());
+  EXPECT_EQ(join.Take(), kXingForAThenA64 + kA + kA64);
+  join.Append(kA);
+  EXPECT_EQ(join.Take(), kA);
 }
 
 }  // namespace
