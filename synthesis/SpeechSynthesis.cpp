@@ -1,32 +1,42 @@
 #include "synthesis/SpeechSynthesis.h"
 
-#include "platform/clock/Clock.h"
+#include <string>
+#include <vector>
+
 #include "platform/files/FileIo.h"
-#include "synthesis/MessagePump.h"
+#include "synthesis/Mp3Join.h"
 #include "synthesis/RandomName.h"
 #include "synthesis/TempAudio.h"
 
 namespace quillora {
 
 SynthesisResult SynthesizeSpeech(const SpeechOrder& order, const SynthesisContext& context) {
-  const std::string request =
-      BuildSynthesisRequest(context.route.endpoint.host, order.token, order.text, order.choices);
-  http::Outcome outcome = context.send(context.route, kAudioReplyLimit, request);
-  auto* reply = std::get_if<http::Reply>(&outcome);
-  if (reply == nullptr) return NetworkFailure{std::get<http::Failure>(std::move(outcome))};
-  if (auto error = FindServiceError(reply->contentType, reply->body)) return *std::move(error);
+  const std::vector<std::string> requests =
+      BuildSynthesisRequests(context.route.endpoint, order.token, order.text, order.choices);
+  std::string audio;  // the one reply, when there is one
+  Mp3Join joined;     // the replies, when there are several
+  std::size_t received = 0;
+  for (std::size_t piece = 0; piece < requests.size(); ++piece) {
+    if (!context.beforePiece(piece, requests.size())) return SynthesisStopped{};
+    http::Outcome outcome = context.send(context.route, kAudioReplyLimit - received, requests[piece]);
+    auto* reply = std::get_if<http::Reply>(&outcome);
+    if (reply == nullptr) return NetworkFailure{std::get<http::Failure>(std::move(outcome))};
+    if (auto error = FindServiceError(reply->contentType, reply->body)) return *std::move(error);
+    received += reply->body.size();
+    if (requests.size() == 1) {
+      audio = std::move(reply->body);
+    } else {
+      joined.Append(reply->body);
+    }
+  }
+  if (requests.size() > 1) audio = joined.Take();
 
-  const std::u16string name = MakeRandomName();
-  context.audioNamed(name);
-  const std::filesystem::path path = TempAudioPath(context.programFolder, name);
+  const std::filesystem::path path = TempAudioPath(context.programFolder, MakeRandomName());
   try {
-    WritePrivateFile(path, reply->body);
+    WritePrivateFile(path, audio);
   } catch (const std::system_error& error) {
     return WriteFailure{path, error.code()};
   }
-  // The reply is released before the wait, as nothing needs it any more.
-  outcome = {};
-  PumpMessagesFor(500, TickCount32, context.pumpMessages);
   return AudioWritten{path};
 }
 

@@ -1,8 +1,9 @@
-// One synthesis from the request to the audio file on disk: the request sent,
-// the reply checked, a new temporary audio file written and the window's
-// messages pumped for half a second before it is played.
+// One synthesis from the requests to the audio file on disk: the text sent in
+// as many requests as the service's address limit asks for, each reply
+// checked, and the audio joined into a new temporary audio file.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,40 +26,44 @@ struct SynthesisContext {
   http::Route route;
   http::Sender send;
   std::filesystem::path programFolder;
-  // Called with the new audio's name before its file is written: from then on
-  // it is the current audio, even when the write fails.
-  std::function<void(const std::u16string& name)> audioNamed;
-  // One pass over the window's pending messages, for the wait before playing.
-  std::function<void()> pumpMessages;
+  // Called before each request with its piece's index (from 0) and the number
+  // of pieces; the window shows the progress and, between pieces, handles its
+  // pending messages. False ends the synthesis before that request.
+  std::function<bool(std::size_t piece, std::size_t pieces)> beforePiece;
 };
 
-// The audio is on disk, and the wait before playing it is over. Handlers that
-// ran during the wait may have deleted it.
+// The audio is on disk under a new temporary audio name.
 struct AudioWritten {
   std::filesystem::path path;
 };
 
-// The request failed or its status was not 2xx.
+// A request failed or its status was not 2xx, or the replies together went
+// past kAudioReplyLimit.
 struct NetworkFailure {
   http::Failure failure;
 };
 
-// The audio file could not be created or written.
+// The audio file could not be created or written; its name is taken all the same.
 struct WriteFailure {
   std::filesystem::path path;
   std::error_code error;
 };
 
-using SynthesisResult = std::variant<AudioWritten, ServiceError, NetworkFailure, WriteFailure>;
+// Ended between two pieces at the window's word: nothing was written.
+struct SynthesisStopped {};
 
-// The audio replies a synthesis accepts are at most this long, so that a
-// hostile or broken server cannot make the program hold more.
+using SynthesisResult = std::variant<AudioWritten, ServiceError, NetworkFailure, WriteFailure, SynthesisStopped>;
+
+// All the audio replies of one synthesis together are at most this long, so
+// that a hostile or broken server cannot make the program hold more (some
+// nine hours of speech).
 inline constexpr std::size_t kAudioReplyLimit = 64u << 20;
 
-// Sends the order, and for an audio reply writes it to a new temporary audio
-// file in the program folder and waits 500 ms with the window's messages
-// pumped. A service error or a network failure writes nothing and names no
-// audio.
+// Sends the order's requests one at a time and writes their audio, joined, to
+// a new temporary audio file in the program folder: a single reply as it came,
+// several as one MP3 stream. The first service error or network failure ends
+// it; then nothing is written and no name is taken, and the replies received
+// so far are released.
 SynthesisResult SynthesizeSpeech(const SpeechOrder& order, const SynthesisContext& context);
 
 }  // namespace quillora

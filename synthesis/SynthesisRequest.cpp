@@ -55,20 +55,33 @@ std::string BuildSynthesisRequest(std::string_view host, std::u16string_view tok
 }
 
 
-std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
-                                                std::u16string_view text, const VoiceChoices& choices) {
+namespace {
+
+// The pieces of the cleaned text that the requests carry.
+std::vector<std::u16string_view> RequestPieces(const http::Endpoint& endpoint, std::u16string_view token,
+                                               std::u16string_view cleaned, const VoiceChoices& choices) {
   std::size_t origin = std::string_view("https://").size() + endpoint.host.size();
   if (endpoint.port != 443) origin += 1 + std::to_string(endpoint.port).size();
   const std::size_t targetLimit = std::min(kTargetLimit, kAddressLimit - std::min(kAddressLimit, origin));
   const std::size_t withoutText = TargetLength(BuildSynthesisRequest(endpoint.host, token, u"", choices));
-  const std::size_t room = targetLimit - std::min(targetLimit, withoutText);
+  return CutIntoPieces(cleaned, targetLimit - std::min(targetLimit, withoutText));
+}
 
+}  // namespace
+
+std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
+                                                std::u16string_view text, const VoiceChoices& choices) {
   const std::u16string cleaned = WithoutLineBreaks(text);
   std::vector<std::string> requests;
-  for (const std::u16string_view piece : CutIntoPieces(cleaned, room)) {
+  for (const std::u16string_view piece : RequestPieces(endpoint, token, cleaned, choices)) {
     requests.push_back(BuildSynthesisRequest(endpoint.host, token, piece, choices));
   }
   return requests;
+}
+
+std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
+                                   std::u16string_view text, const VoiceChoices& choices) {
+  return RequestPieces(endpoint, token, WithoutLineBreaks(text), choices).size();
 }
 
 }  // namespace quillora

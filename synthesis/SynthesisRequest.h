@@ -40,4 +40,8 @@ inline constexpr std::size_t kTargetLimit = 979;
 std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
                                                 std::u16string_view text, const VoiceChoices& choices);
 
+// How many requests BuildSynthesisRequests makes, without making them.
+std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
+                                   std::u16string_view text, const VoiceChoices& choices);
+
 }  // namespace quillora

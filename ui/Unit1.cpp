@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "settings/Credentials.h"
+#include "platform/clock/Clock.h"
+#include "synthesis/MessagePump.h"
 #include "synthesis/SpeechSynthesis.h"
 #include "synthesis/TempAudio.h"
 #include "token/TokenCache.h"
@@ -84,6 +87,13 @@ class OnScopeExit {
  private:
   Action action_;
 };
+
+// Panel 0 while a synthesis runs; with the piece under way when there are several.
+QString SynthesisProgressText(std::size_t piece, std::size_t pieces) {
+  QString text = QStringLiteral("正在合成语音请稍候...");
+  if (pieces > 1) text += QStringLiteral(" %1/%2").arg(piece + 1).arg(pieces);
+  return text;
+}
 
 QString ServiceErrorText(const ServiceError& error) {
   QString text = QStringLiteral("语音合成服务返回错误");
@@ -230,6 +240,7 @@ void TForm1::FormCreate(QObject*) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   FormClose(this);
+  closedDuringSynthesis_ = true;
   event->accept();
 }
 
@@ -244,8 +255,10 @@ void TForm1::Button1Click(QObject*) {
 }
 
 void TForm1::Button2Click(QObject*) {
+  closedDuringSynthesis_ = false;
   Ui::SettingsPage& settings = EnsureSettingsPage();
   if (settings.Edit_Token->text().isEmpty()) settings.Button_GetToken->click();
+  if (closedDuringSynthesis_) return;
 
   SpeechOrder order;
   order.text = synthesisPage_->Memo_text->contentText();
@@ -253,37 +266,65 @@ void TForm1::Button2Click(QObject*) {
     ShowMessage(QStringLiteral("请先粘贴或者导入文本内容."));
     return;
   }
+  const auto readTokenAndChoices = [&] {
+    order.token = settings.Edit_Token->text().toStdU16String();
+    order.choices = {synthesisPage_->ComboBox_vol->currentText().toStdU16String(),
+                     synthesisPage_->ComboBox_per->currentText().toStdU16String(),
+                     synthesisPage_->ComboBox_spd->currentText().toStdU16String(),
+                     synthesisPage_->ComboBox_pit->currentText().toStdU16String()};
+  };
+  // Read here for the count of pieces shown from the start, and again after
+  // the window's messages, as they may have changed.
+  readTokenAndChoices();
+  const std::size_t pieces =
+      CountSynthesisRequests(services_.synthesisRoute.endpoint, order.token, order.text, order.choices);
 
-  synthesisPage_->Button2->setEnabled(false);
-  SetStatus(0, QStringLiteral("正在合成语音请稍候..."));
-  OnScopeExit restore([this] {
+  QPushButton* button = synthesisPage_->Button2;
+  const bool buttonHadFocus = button->hasFocus();
+  button->setEnabled(false);
+  // Qt moves the focus off a button it disables; it comes back at the end
+  // unless something else took it meanwhile, so that Space does not replay.
+  QWidget* const focusMovedTo = buttonHadFocus ? QApplication::focusWidget() : nullptr;
+  SetStatus(0, SynthesisProgressText(0, pieces));
+  OnScopeExit restore([this, button, focusMovedTo] {
     SetStatus(0, QStringLiteral("..."));
-    synthesisPage_->Button2->setEnabled(true);
+    button->setEnabled(true);
+    if (focusMovedTo != nullptr && QApplication::focusWidget() == focusMovedTo) button->setFocus();
   });
   QCoreApplication::processEvents();
+  if (closedDuringSynthesis_) return;
 
-  order.token = settings.Edit_Token->text().toStdU16String();
-  order.choices = {synthesisPage_->ComboBox_vol->currentText().toStdU16String(),
-                   synthesisPage_->ComboBox_per->currentText().toStdU16String(),
-                   synthesisPage_->ComboBox_spd->currentText().toStdU16String(),
-                   synthesisPage_->ComboBox_pit->currentText().toStdU16String()};
+  readTokenAndChoices();
   const SynthesisContext context{
       services_.synthesisRoute, services_.send, services_.programFolder,
-      [this](const std::u16string& name) { currentAudioName_ = name; },
-      // The player's back-end is made during the wait, so that the first play
-      // starts as soon as later ones do.
-      [this] {
-        synthesisPage_->MediaPlayer1->PrepareBackend();
-        QCoreApplication::processEvents();
+      [this](std::size_t piece, std::size_t count) {
+        SetStatus(0, SynthesisProgressText(piece, count));
+        if (piece > 0) {
+          // Only a 停止 pressed since the previous piece ends the synthesis.
+          stopRequested_ = false;
+          QCoreApplication::processEvents();
+          if (stopRequested_) return false;
+        }
+        return !closedDuringSynthesis_;
       }};
   const SynthesisResult result = SynthesizeSpeech(order, context);
-  if (std::holds_alternative<AudioWritten>(result)) {
-    if (IsFile(CurrentAudioPath())) OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
+  if (const auto* written = std::get_if<AudioWritten>(&result)) {
+    currentAudioName_ = written->path.stem().u16string();
+    // The player's back-end is made during the wait, so that the first play
+    // starts as soon as later ones do.
+    PumpMessagesFor(500, TickCount32, [this] {
+      synthesisPage_->MediaPlayer1->PrepareBackend();
+      QCoreApplication::processEvents();
+    });
+    if (!closedDuringSynthesis_ && IsFile(CurrentAudioPath())) {
+      OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
+    }
   } else if (const auto* error = std::get_if<ServiceError>(&result)) {
     ShowMessage(ServiceErrorText(*error));
   } else if (std::holds_alternative<NetworkFailure>(result)) {
     ShowMessage(QStringLiteral("网络出错!"));
   } else if (const auto* failure = std::get_if<WriteFailure>(&result)) {
+    currentAudioName_ = failure->path.stem().u16string();
     // Not a message of this handler's own: the standard error box, as for
     // any error a handler leaves to the program.
     ShowStandardError(*services_.prompts, this, CannotCreateFileText(failure->path, failure->error));
@@ -342,6 +383,7 @@ void TForm1::Button9Click(QObject*) {
 void TForm1::Button10Click(QObject*) { DeleteTempAudio(services_.programFolder); }
 
 void TForm1::Button11Click(QObject*) {
+  stopRequested_ = true;
   try {
     synthesisPage_->MediaPlayer1->Stop();
   } catch (...) {

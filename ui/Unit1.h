@@ -79,6 +79,10 @@ class TForm1 : public QWidget {
   QString ProductId;
   QString ProductTitle;
   std::u16string currentAudioName_;
+  // Set by a close and by 停止, for a synthesis under way to see when it gets
+  // the thread back.
+  bool closedDuringSynthesis_ = false;
+  bool stopRequested_ = false;
   QString lastExportPath_;
 };
 

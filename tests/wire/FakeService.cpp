@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/text/Ascii.h"
+#include "tests/support/SpeechServiceReading.h"
 
 namespace quillora::wire {
 namespace {
@@ -72,7 +73,8 @@ std::optional<std::size_t> RequestLength(std::string_view received) {
 
 }  // namespace
 
-FakeService::FakeService(const ServiceSettings& settings, ReplyScript reply) : reply_(std::move(reply)) {
+FakeService::FakeService(const ServiceSettings& settings, ReplyScript reply)
+    : reply_(std::move(reply)), speechServiceLimits_(settings.speechServiceLimits) {
   // A client that hangs up while the reply is written must not end the test program.
   signal(SIGPIPE, SIG_IGN);
 
@@ -114,6 +116,11 @@ void FakeService::Stop() {
 std::vector<std::string> FakeService::Requests() const {
   const std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::vector<std::u16string> FakeService::ReadTexts() const {
+  const std::lock_guard lock(mutex_);
+  return readTexts_;
 }
 
 bool FakeService::Expired(Clock::time_point deadline) const { return stopping_ || Clock::now() >= deadline; }
@@ -158,12 +165,21 @@ void FakeService::Handle(int socket) {
       if (!retrying([&] { return SSL_read(ssl, chunk, sizeof chunk); }, result)) break;
       request.append(chunk, static_cast<std::size_t>(result));
     }
+    const testing::ReadSynthesisRequest read = testing::ReadRequest(request);
     {
       const std::lock_guard lock(mutex_);
       requests_.push_back(std::move(request));
+      readTexts_.push_back(read.text.value_or(std::u16string()));
     }
 
-    const std::string_view bytes = reply_.bytes;
+    std::string refusal;
+    if (speechServiceLimits_ && !read.Accepted()) {
+      refusal = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                std::to_string(testing::kInvalidTextLengthReport.size()) + "\r\n\r\n" +
+                std::string(testing::kInvalidTextLengthReport);
+    }
+    std::this_thread::sleep_for(reply_.delay);
+    const std::string_view bytes = refusal.empty() ? std::string_view(reply_.bytes) : std::string_view(refusal);
     const std::size_t piece = reply_.pieceSize == 0 ? std::max<std::size_t>(bytes.size(), 1) : reply_.pieceSize;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
       if (at > 0) std::this_thread::sleep_for(reply_.pause);

@@ -27,6 +27,10 @@ struct ServiceSettings {
   TlsVersion minVersion = TlsVersion::V1_2;
   TlsVersion maxVersion = TlsVersion::V1_2;
   CertificateKind certificate = CertificateKind::Trusted;
+  // Judges each request as the speech service documents it today
+  // (tests/support/SpeechServiceReading.h): one beyond its limits gets the
+  // service's "Invalid text length" report instead of the scripted reply.
+  bool speechServiceLimits = false;
 };
 
 enum class AfterReply {
@@ -38,6 +42,7 @@ enum class AfterReply {
 
 struct ReplyScript {
   std::string bytes;
+  std::chrono::milliseconds delay{0};  // after the request, before the reply
   std::size_t pieceSize = 0;           // 0: all bytes in one write
   std::chrono::milliseconds pause{0};  // between pieces
   AfterReply after = AfterReply::Close;
@@ -63,18 +68,24 @@ class FakeService {
   // handshake failed sent nothing and are not listed.
   std::vector<std::string> Requests() const;
 
+  // The text of each synthesis request, as the speech service reads it (tex
+  // decoded twice); empty for one it cannot decode.
+  std::vector<std::u16string> ReadTexts() const;
+
  private:
   void Serve();
   void Handle(int socket);
   bool Expired(std::chrono::steady_clock::time_point deadline) const;
 
   ReplyScript reply_;
+  bool speechServiceLimits_ = false;
   SSL_CTX* context_ = nullptr;
   int listener_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
+  std::vector<std::u16string> readTexts_;
   std::thread thread_;
 };
 

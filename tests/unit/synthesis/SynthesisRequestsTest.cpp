@@ -61,6 +61,7 @@ class SynthesisRequestPieces : public ::testing::TestWithParam<PiecesCase> {};
 TEST_P(SynthesisRequestPieces, EachFitsAndTogetherTheyAreTheText) {
   const PiecesCase& c = GetParam();
   const std::vector<std::string> requests = BuildSynthesisRequests(c.endpoint, c.token, c.text, kInitial);
+  EXPECT_EQ(CountSynthesisRequests(c.endpoint, c.token, c.text, kInitial), requests.size());
   if (c.requests != 0) {
     EXPECT_EQ(requests.size(), c.requests);
   } else {

@@ -1,0 +1,87 @@
+// A long text through the real handler: a loaded text of 20,000 characters,
+// Button2Click against the fake service that reads requests as the speech
+// service documents them and takes 200 ms to answer each, as a real synthesis
+// does. The handler's time, less its specified 500 ms wait before playing,
+// against the fake's own time (requests × 200 ms): what cutting, joining and
+// the window's passes between pieces add.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "bench/support/EndOfRun.h"
+#include "bench/support/OffscreenApplication.h"
+#include "bench/support/SampleText.h"
+#include "platform/codepage/Utf.h"
+#include "tests/wire/FakeService.h"
+#include "tests/window/FakeServices.h"
+#include "tests/window/WindowTestHelpers.h"
+#include "ui/Unit1.h"
+
+namespace quillora::bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kTextLength = 20000;
+constexpr auto kServiceTime = 200ms;
+constexpr auto kSpecifiedWait = 500ms;
+constexpr double kGoal = 1.1;
+
+int Run() {
+  OffscreenApplication();
+  wire::ServiceSettings settings;
+  settings.speechServiceLimits = true;
+  const std::string reply = testing::HttpReply("200 OK", "audio/mp3", std::string(4096, '\x55'));
+  wire::FakeService service(settings, wire::ReplyScript{reply, kServiceTime});
+
+  testing::FakeWorld world;
+  world.endpointOfSynthesis = service.Address();
+  world.tls = service.Trust();
+  TForm1 form(world.MakeServices());
+  form.show();
+  testing::Control<QLineEdit>(form, "Edit_Token")->setText(QStringLiteral("24.token"));
+
+  // Loaded as a user loads it: 导入文本 and a UTF-8 file.
+  const QString file = world.FilePath(QStringLiteral("long.txt"));
+  std::ofstream(file.toStdString(), std::ios::binary) << ToUtf8(MixedText(kTextLength));
+  world.prompts->fileAnswers = {file};
+  testing::Click(form, "Button5");
+
+  const auto started = std::chrono::steady_clock::now();
+  testing::Click(form, "Button2");
+  const auto handler = std::chrono::steady_clock::now() - started - kSpecifiedWait;
+
+  const std::size_t requests = service.Requests().size();
+  const bool refused = !world.prompts->messages.isEmpty() || !world.prompts->errors.isEmpty();
+  const bool played = world.playerEvents.size() == 2;
+  if (refused || !played) {
+    std::fprintf(stderr, "the synthesis did not play: %s\n",
+                 qPrintable((world.prompts->messages + world.prompts->errors).join(u'|')));
+    return 1;
+  }
+  const double fake = std::chrono::duration<double>(kServiceTime).count() * static_cast<double>(requests);
+  const double total = std::chrono::duration<double>(handler).count();
+  const double ratio = total / fake;
+  std::printf("%zu characters in %zu requests: %.2f s against the fake's %.2f s, ratio %.3f, goal %.2f %s\n",
+              kTextLength, requests, total, fake, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED");
+  std::fflush(stdout);
+  form.close();
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace quillora::bench
+
+int main() {
+  const int result = quillora::bench::Run();
+  quillora::bench::RunEndOfRunActions();
+  return result;
+}

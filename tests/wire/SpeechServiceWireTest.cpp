@@ -1,0 +1,65 @@
+// Synthesis against a loopback service that reads requests as the speech
+// service documents it today: the address limit, tex decoded twice.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/http/HttpClient.h"
+#include "synthesis/SpeechSynthesis.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SpeechServiceReading.h"
+#include "tests/wire/FakeService.h"
+
+namespace quillora {
+namespace {
+
+const std::string kAudioReply = "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 4\r\n\r\n\xFF\xF3\x44\xC4";
+
+class SpeechServiceWire : public ScratchFolderTest {
+ protected:
+  SynthesisResult Synthesize(const std::u16string& text) {
+    const SynthesisContext context{{service_.Address(), service_.Trust(), {}}, &http::Send, folder_,
+                                   [](std::size_t, std::size_t) { return true; }};
+    return SynthesizeSpeech({u"24.token", text, {u"5", u"0", u"5", u"5"}}, context);
+  }
+
+  std::u16string ReadTogether() const {
+    std::u16string read;
+    for (const std::u16string& text : service_.ReadTexts()) read += text;
+    return read;
+  }
+
+  wire::FakeService service_{wire::ServiceSettings{.speechServiceLimits = true}, wire::ReplyScript{kAudioReply}};
+};
+
+// "+" read as a space and "%E4" as a byte are what a single encoding gets.
+TEST_F(SpeechServiceWire, TheServiceReadsPlusAndPercentAsTyped) {
+  ASSERT_TRUE(std::holds_alternative<AudioWritten>(Synthesize(u"1+1=2, 100% 是 %E4 吗?")));
+  EXPECT_EQ(service_.ReadTexts(), (std::vector<std::u16string>{u"1+1=2, 100% 是 %E4 吗?"}));
+}
+
+// A paste as long as the box takes in one go: several requests, each accepted,
+// read together as the text without its line breaks.
+TEST_F(SpeechServiceWire, AThousandCharacterPasteIsReadWhole) {
+  std::u16string text;
+  while (text.size() < 1000) text += u"语音合成服务，今天 2018 年 7 月 14 日更新了文档。Split at punctuation!\r\n";
+  text.resize(1000);
+  ASSERT_TRUE(std::holds_alternative<AudioWritten>(Synthesize(text)));
+  EXPECT_GT(service_.Requests().size(), 1u);
+  std::erase(text, u'\r');
+  std::erase(text, u'\n');
+  EXPECT_EQ(ReadTogether(), text);
+}
+
+// The fake holds to the documented limit: the one request of old is refused.
+TEST_F(SpeechServiceWire, OneRequestBeyondTheLimitIsRefused) {
+  const std::string request =
+      BuildSynthesisRequest(service_.Address().host, u"24.token", std::u16string(970, u'中'), {u"5", u"0", u"5", u"5"});
+  const http::Outcome outcome = http::Send({service_.Address(), service_.Trust(), {}}, 1024, request);
+  ASSERT_TRUE(std::holds_alternative<http::Reply>(outcome));
+  const auto& reply = std::get<http::Reply>(outcome);
+  EXPECT_EQ(FindServiceError(reply.contentType, reply.body), (ServiceError{u"513", u"Invalid text length"}));
+}
+
+}  // namespace
+}  // namespace quillora
