@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "bench/support/EndOfRun.h"
@@ -38,7 +39,10 @@ int Run() {
   OffscreenApplication();
   wire::ServiceSettings settings;
   settings.speechServiceLimits = true;
-  const std::string reply = testing::HttpReply("200 OK", "audio/mp3", std::string(4096, '\x55'));
+  // Real MP3 frames for the join to walk.
+  std::ifstream fixture(QUILLORA_FIXTURES "/hello.mp3", std::ios::binary);
+  const std::string audio((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
+  const std::string reply = testing::HttpReply("200 OK", "audio/mp3", audio);
   wire::FakeService service(settings, wire::ReplyScript{reply, kServiceTime});
 
   testing::FakeWorld world;
