@@ -11,7 +11,7 @@ namespace quillora {
 SynthesisResult SynthesizeSpeech(const SpeechOrder& order, const SynthesisContext& context) {
   const std::string request =
       BuildSynthesisRequest(context.route.endpoint.host, order.token, order.text, order.choices);
-  http::Outcome outcome = context.send(context.route, kAudioReplyLimit, request);
+  http::Outcome outcome = context.send(context.route, SynthesisReplyLimit, request);
   auto* reply = std::get_if<http::Reply>(&outcome);
   if (reply == nullptr) return NetworkFailure{std::get<http::Failure>(std::move(outcome))};
   if (auto error = FindServiceError(reply->contentType, reply->body)) return *std::move(error);

@@ -51,10 +51,6 @@ struct WriteFailure {
 
 using SynthesisResult = std::variant<AudioWritten, ServiceError, NetworkFailure, WriteFailure>;
 
-// The audio replies a synthesis accepts are at most this long, so that a
-// hostile or broken server cannot make the program hold more.
-inline constexpr std::size_t kAudioReplyLimit = 64u << 20;
-
 // Sends the order, and for an audio reply writes it to a new temporary audio
 // file in the program folder and waits 500 ms with the window's messages
 // pumped. A service error or a network failure writes nothing and names no

@@ -12,14 +12,15 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "platform/http/CappedStringBody.h"
 #include "platform/http/Resolution.h"
 #include "platform/http/TlsContexts.h"
 
@@ -30,7 +31,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using boost::system::error_code;
-using ReplyParser = bhttp::response_parser<bhttp::string_body>;
+using ReplyParser = bhttp::response_parser<CappedStringBody>;
 
 // What a reply may hold beyond its body: the status line and headers, one
 // chunk-size line with its extensions, or the trailer section. The parser
@@ -70,8 +71,9 @@ bool IsSuccess(int status) { return status >= 200 && status <= 299; }
 // calling thread until it completes, so that tcp_stream's time-out bounds it.
 class Exchange {
  public:
-  Exchange(const Endpoint& endpoint, const Timeouts& timeouts, std::size_t maxBody, Clock::time_point deadline)
-      : endpoint_(endpoint), timeouts_(timeouts), maxBody_(maxBody), deadline_(deadline) {}
+  Exchange(const Endpoint& endpoint, const Timeouts& timeouts, const BodyLimitFor& bodyLimit, const Resolver& resolve,
+           Clock::time_point deadline)
+      : endpoint_(endpoint), timeouts_(timeouts), bodyLimit_(bodyLimit), resolve_(resolve), deadline_(deadline) {}
 
   Outcome Run(asio::ssl::context& tlsContext, std::string_view request) {
     stream_.emplace(io_, tlsContext);
@@ -107,7 +109,7 @@ class Exchange {
   beast::tcp_stream& Tcp() { return beast::get_lowest_layer(*stream_); }
 
   std::optional<Failure> Connect() {
-    const auto resolved = ResolveBefore(endpoint_.host, endpoint_.port, deadline_);
+    const auto resolved = resolve_(endpoint_.host, endpoint_.port, deadline_);
     if (const auto* failure = std::get_if<Failure>(&resolved)) return *failure;
     const auto& addresses = std::get<Addresses>(resolved);
     const Completion done =
@@ -141,7 +143,9 @@ class Exchange {
     for (int interim = 0;; ++interim) {
       ReplyParser parser;
       parser.header_limit(kHeaderLimit);
-      parser.body_limit(std::uint64_t{maxBody_});
+      // The body's limit comes with its type; the body itself keeps to it.
+      // (Not boost::none: this Beast takes every Content-Length for beyond it.)
+      parser.body_limit(std::numeric_limits<std::uint64_t>::max());
       if (auto failure = ReadUntil(parser, &ReplyParser::is_header_done)) return *failure;
       const int status = parser.get().result_int();
       if (status == 100) {  // interim: the reply follows on the same connection
@@ -149,8 +153,17 @@ class Exchange {
         continue;
       }
       if (!IsSuccess(status)) return Failure{FailureKind::Status, status, std::string(parser.get().reason())};
-      if (auto failure = ReadUntil(parser, &ReplyParser::is_done)) return *failure;
-      return Reply{status, std::string(parser.get()[bhttp::field::content_type]), std::move(parser.get().body())};
+      std::string contentType(parser.get()[bhttp::field::content_type]);
+      const BodyLimit limit = bodyLimit_(contentType);
+      if (!limit.cut && !parser.is_done() && parser.content_length().value_or(0) > limit.bytes)
+        return Failure{FailureKind::TooLarge, 0, "the announced body exceeds the limit"};
+      CappedStringBody::value_type& body = parser.get().body();
+      body.room = limit.bytes;
+      // A cut body ends where its room does: the rest is never read.
+      const std::optional<Failure> failure = ReadUntil(parser, &ReplyParser::is_done);
+      const bool cut = limit.cut && body.overflowed;
+      if (failure && !cut) return *failure;
+      return Reply{status, std::move(contentType), std::move(body.bytes), cut};
     }
   }
 
@@ -189,7 +202,8 @@ class Exchange {
 
   Endpoint endpoint_;
   Timeouts timeouts_;
-  std::size_t maxBody_;
+  const BodyLimitFor& bodyLimit_;
+  const Resolver& resolve_;
   asio::io_context io_;
   Clock::time_point deadline_;
   std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;
@@ -198,19 +212,23 @@ class Exchange {
 
 }  // namespace
 
-Client::Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, std::size_t maxBody)
-    : endpoint_(std::move(endpoint)), tls_(std::move(tls)), timeouts_(timeouts), maxBody_(maxBody) {}
+Client::Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, BodyLimitFor bodyLimit, Resolver resolve)
+    : endpoint_(std::move(endpoint)),
+      tls_(std::move(tls)),
+      timeouts_(timeouts),
+      bodyLimit_(std::move(bodyLimit)),
+      resolve_(std::move(resolve)) {}
 
 Outcome Client::Send(std::string_view requestBytes) {
   const Clock::time_point deadline = Clock::now() + timeouts_.total;
   const auto tlsContext = ClientTlsContext(tls_);
   if (const auto* failure = std::get_if<Failure>(&tlsContext)) return *failure;
-  Exchange exchange(endpoint_, timeouts_, maxBody_, deadline);
+  Exchange exchange(endpoint_, timeouts_, bodyLimit_, resolve_, deadline);
   return exchange.Run(*std::get<asio::ssl::context*>(tlsContext), requestBytes);
 }
 
-Outcome Send(const Route& route, std::size_t maxBody, std::string_view request) {
-  return Client(route.endpoint, route.tls, route.timeouts, maxBody).Send(request);
+Outcome Send(const Route& route, const BodyLimitFor& bodyLimit, std::string_view request) {
+  return Client(route.endpoint, route.tls, route.timeouts, bodyLimit).Send(request);
 }
 
 }  // namespace quillora::http

@@ -172,10 +172,10 @@ class TokenWindowTest : public QObject {
     QString panelDuring;
     std::optional<Qt::CursorShape> cursorDuring;
     Services services = world_->MakeServices();
-    services.send = [&](const http::Route& route, std::size_t maxBody, std::string_view request) {
+    services.send = [&](const http::Route& route, const http::BodyLimitFor& bodyLimit, std::string_view request) {
       panelDuring = Panel(*shown, 0);
       if (const QCursor* cursor = QApplication::overrideCursor()) cursorDuring = cursor->shape();
-      return http::Send(route, maxBody, request);
+      return http::Send(route, bodyLimit, request);
     };
     TForm1 form(std::move(services));
     shown = &form;

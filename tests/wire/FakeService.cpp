@@ -116,6 +116,11 @@ std::vector<std::string> FakeService::Requests() const {
   return requests_;
 }
 
+std::vector<std::string> FakeService::ServerNames() const {
+  const std::lock_guard lock(mutex_);
+  return serverNames_;
+}
+
 bool FakeService::Expired(Clock::time_point deadline) const { return stopping_ || Clock::now() >= deadline; }
 
 void FakeService::Serve() {
@@ -159,8 +164,10 @@ void FakeService::Handle(int socket) {
       request.append(chunk, static_cast<std::size_t>(result));
     }
     {
+      const char* serverName = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
       const std::lock_guard lock(mutex_);
       requests_.push_back(std::move(request));
+      serverNames_.emplace_back(serverName != nullptr ? serverName : "");
     }
 
     const std::string_view bytes = reply_.bytes;

@@ -63,6 +63,10 @@ class FakeService {
   // handshake failed sent nothing and are not listed.
   std::vector<std::string> Requests() const;
 
+  // The host name each of those connections asked for in its TLS handshake
+  // (SNI), in the same order; empty text for none.
+  std::vector<std::string> ServerNames() const;
+
  private:
   void Serve();
   void Handle(int socket);
@@ -75,6 +79,7 @@ class FakeService {
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
+  std::vector<std::string> serverNames_;
   std::thread thread_;
 };
 

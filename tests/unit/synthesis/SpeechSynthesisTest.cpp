@@ -25,9 +25,10 @@ class SpeechSynthesisRun : public ScratchFolderTest {
   SynthesisResult Run(http::Outcome reply, const fs::path& folder) {
     const SynthesisContext context{
         {{"tsn.example.test", 8443}, {}, {}},
-        [this, reply](const http::Route& route, std::size_t maxBody, std::string_view request) {
-          events_.push_back("send " + route.endpoint.host + " " + std::to_string(maxBody));
+        [this, reply](const http::Route& route, const http::BodyLimitFor& bodyLimit, std::string_view request) {
+          events_.push_back("send " + route.endpoint.host);
           sent_ = std::string(request);
+          for (const char* type : kTypes) limits_.push_back(bodyLimit(type));
           return reply;
         },
         folder,
@@ -43,8 +44,11 @@ class SpeechSynthesisRun : public ScratchFolderTest {
     return SynthesizeSpeech({u"tok", u"你好\r\nABC", {u"5", u"0", u"5", u"5"}}, context);
   }
 
+  static constexpr const char* kTypes[] = {"audio/mp3", "application/json", "text/plain", ""};
+
   std::vector<std::string> events_;
   std::string sent_;
+  std::vector<http::BodyLimit> limits_;  // what the request was told of each of kTypes
   std::u16string name_;
   std::string fileWhilePumping_;
 };
@@ -56,8 +60,10 @@ TEST_F(SpeechSynthesisRun, AudioIsWrittenUnderANewNameThenTheWindowIsPumped) {
   EXPECT_TRUE(IsTempAudioName(name_ + u".mp3"));
   EXPECT_EQ(ReadWholeFile(std::get<AudioWritten>(result).path), "ID3 audio");
   EXPECT_EQ(fileWhilePumping_, "ID3 audio");
-  EXPECT_EQ(events_, (std::vector<std::string>{"send tsn.example.test " + std::to_string(kAudioReplyLimit), "named",
-                                               "pump"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"send tsn.example.test", "named", "pump"}));
+  std::vector<http::BodyLimit> synthesisLimits;
+  for (const char* type : kTypes) synthesisLimits.push_back(SynthesisReplyLimit(type));
+  EXPECT_EQ(limits_, synthesisLimits);
   EXPECT_EQ(sent_, BuildSynthesisRequest("tsn.example.test", u"tok", u"你好\r\nABC", {u"5", u"0", u"5", u"5"}));
 }
 

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/wire/FakeService.h"
 #include "tests/wire/WireCase.h"
@@ -57,14 +59,14 @@ FailureKind KindOf(const Outcome& outcome) {
 
 TEST(HttpClientTrust, SystemStoreDoesNotTrustTheTestAuthority) {
   wire::FakeService service({}, {"HTTP/1.1 204 No Content\r\n\r\n"});
-  Client client(service.Address(), TlsSettings{}, Timeouts{}, 1024);
+  Client client(service.Address(), TlsSettings{}, Timeouts{}, FixedBodyLimit(1024));
   EXPECT_EQ(KindOf(client.Send(kRequest)), FailureKind::Tls);
   service.Stop();
   EXPECT_THAT(service.Requests(), IsEmpty());
 }
 
 TEST(HttpClientTrust, MissingAuthorityFileIsATlsFailure) {
-  Client client({"localhost", wire::ClosedPort()}, {"/nonexistent/ca.pem"}, Timeouts{}, 1024);
+  Client client({"localhost", wire::ClosedPort()}, {"/nonexistent/ca.pem"}, Timeouts{}, FixedBodyLimit(1024));
   EXPECT_EQ(KindOf(client.Send(kRequest)), FailureKind::Tls);
 }
 
@@ -77,7 +79,7 @@ TEST(HttpClientTrust, AuthorityFileIsReadUntilItHasLoadedThenKept) {
       std::filesystem::temp_directory_path() / ("quillora-trust-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path authority = folder / "ca.pem";
-  const auto send = [&] { return Client(service.Address(), {authority}, Timeouts{}, 1024).Send(kRequest); };
+  const auto send = [&] { return Client(service.Address(), {authority}, Timeouts{}, FixedBodyLimit(1024)).Send(kRequest); };
 
   EXPECT_EQ(KindOf(send()), FailureKind::Tls);
   std::filesystem::copy_file(service.Trust().caFile, authority);
@@ -86,10 +88,59 @@ TEST(HttpClientTrust, AuthorityFileIsReadUntilItHasLoadedThenKept) {
   EXPECT_TRUE(std::holds_alternative<Reply>(send()));
 }
 
+struct TypedLimitCase {
+  const char* label;
+  std::string reply;
+  std::vector<std::string> asked;  // the types the limit was chosen for
+  std::optional<std::string> body;  // of the reply; none for a failure
+  bool cut = false;
+};
+
+void PrintTo(const TypedLimitCase& c, std::ostream* out) { *out << c.label; }
+
+class HttpClientBodyLimit : public ::testing::TestWithParam<TypedLimitCase> {};
+
+// The limit is chosen once the final reply's headers are in, by its type: a
+// text here is cut at 4 bytes, anything else may have 16.
+TEST_P(HttpClientBodyLimit, IsChosenByTheTypeOfTheFinalReply) {
+  wire::FakeService service({}, {GetParam().reply});
+  std::vector<std::string> asked;
+  Client client(service.Address(), service.Trust(), Timeouts{}, [&asked](std::string_view type) {
+    asked.emplace_back(type);
+    return type.starts_with("text/") ? BodyLimit{4, true} : BodyLimit{16, false};
+  });
+  const Outcome outcome = client.Send(kRequest);
+  EXPECT_EQ(asked, GetParam().asked);
+  const auto* reply = std::get_if<Reply>(&outcome);
+  ASSERT_EQ(reply != nullptr, GetParam().body.has_value());
+  if (reply == nullptr) return;
+  EXPECT_EQ(reply->body, *GetParam().body);
+  EXPECT_EQ(reply->cut, GetParam().cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, HttpClientBodyLimit,
+    ::testing::Values(
+        TypedLimitCase{"textCut",
+                       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                       "Content-Length: 10\r\n\r\n0123456789",
+                       {"text/plain; charset=utf-8"}, "0123", true},
+        TypedLimitCase{"otherTypeWhole", "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 10\r\n\r\n0123456789",
+                       {"audio/mp3"}, "0123456789", false},
+        TypedLimitCase{"noTypeWhole", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", {""},
+                       "0123456789", false},
+        TypedLimitCase{"otherTypeTooLarge",
+                       "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 17\r\n\r\n0123456789abcdefg",
+                       {"audio/mp3"}, std::nullopt},
+        TypedLimitCase{"statusFailureAsksNothing",
+                       "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\ngone",
+                       {}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(HttpClientConnection, EachClientSendsOneRequestOnItsOwnConnection) {
   wire::FakeService service({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"});
   for (const char* path : {"/first", "/second"}) {
-    Client client(service.Address(), service.Trust(), Timeouts{}, 1024);
+    Client client(service.Address(), service.Trust(), Timeouts{}, FixedBodyLimit(1024));
     const Outcome outcome = client.Send(std::string("GET ") + path + " HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
   }
