@@ -2,7 +2,6 @@
 
 #include <openssl/ssl.h>
 
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -22,6 +21,7 @@
 
 #include "platform/http/CappedStringBody.h"
 #include "platform/http/Resolution.h"
+#include "platform/http/StaggeredConnect.h"
 #include "platform/http/TlsContexts.h"
 
 namespace quillora::http {
@@ -76,8 +76,9 @@ class Exchange {
       : endpoint_(endpoint), timeouts_(timeouts), bodyLimit_(bodyLimit), resolve_(resolve), deadline_(deadline) {}
 
   Outcome Run(asio::ssl::context& tlsContext, std::string_view request) {
-    stream_.emplace(io_, tlsContext);
-    if (auto failure = Connect()) return *failure;
+    auto connected = Connect();
+    if (auto* failure = std::get_if<Failure>(&connected)) return *failure;
+    stream_.emplace(std::get<asio::ip::tcp::socket>(std::move(connected)), tlsContext);
     if (auto failure = Handshake()) return *failure;
     if (auto failure = Write(request)) return *failure;
     // The socket closes with the exchange; no close_notify is awaited, which
@@ -108,14 +109,12 @@ class Exchange {
 
   beast::tcp_stream& Tcp() { return beast::get_lowest_layer(*stream_); }
 
-  std::optional<Failure> Connect() {
+  // One connect time-out covers the attempts to all the host's addresses.
+  std::variant<asio::ip::tcp::socket, Failure> Connect() {
     const auto resolved = resolve_(endpoint_.host, endpoint_.port, deadline_);
     if (const auto* failure = std::get_if<Failure>(&resolved)) return *failure;
-    const auto& addresses = std::get<Addresses>(resolved);
-    const Completion done =
-        Await(timeouts_.connect, [&](auto handler) { Tcp().async_connect(addresses, std::move(handler)); });
-    if (done.error) return TransportFailure(done.error);
-    return std::nullopt;
+    return ConnectToFirstAnswering(io_, std::get<Addresses>(resolved),
+                                   std::min(Clock::now() + timeouts_.connect, deadline_));
   }
 
   std::optional<Failure> Handshake() {

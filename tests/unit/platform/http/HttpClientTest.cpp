@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <boost/asio/ip/address_v4.hpp>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "tests/wire/FakeService.h"
+#include "tests/wire/NeverAccepting.h"
 #include "tests/wire/WireCase.h"
 #include "tests/wire/WireRun.h"
 
@@ -147,6 +150,71 @@ TEST(HttpClientConnection, EachClientSendsOneRequestOnItsOwnConnection) {
   service.Stop();
   EXPECT_THAT(service.Requests(), ElementsAre("GET /first HTTP/1.1\r\n\r\n", "GET /second HTTP/1.1\r\n\r\n"));
 }
+
+// The addresses a connect step is handed, whatever the host: one that drops
+// every packet, one that refuses, or a live service.
+enum class Peer { Silent, Refusing, Live, SecondLive };
+
+struct ConnectCase {
+  const char* label;
+  std::vector<Peer> addresses;
+  std::optional<FailureKind> failure;  // none: the reply comes, from the first live service
+};
+
+void PrintTo(const ConnectCase& c, std::ostream* out) { *out << c.label; }
+
+class HttpClientConnect : public ::testing::TestWithParam<ConnectCase> {};
+
+// Each address has its own attempt, the next one started 250 ms after the one
+// before or as soon as that one has failed: an address that never answers
+// costs the next little, and one connect time-out bounds them all.
+TEST_P(HttpClientConnect, TriesTheAddressesStaggeredWithinOneConnectTimeOut) {
+  using namespace std::chrono_literals;
+  const wire::NeverAccepting silent;
+  const std::uint16_t refusing = wire::ClosedPort();
+  wire::FakeService live({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"});
+  wire::FakeService secondLive({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\ny"});
+  Addresses addresses;
+  for (const Peer peer : GetParam().addresses) {
+    const std::uint16_t port = peer == Peer::Silent     ? silent.port()
+                               : peer == Peer::Refusing ? refusing
+                               : peer == Peer::Live     ? live.Address().port
+                                                        : secondLive.Address().port;
+    addresses.emplace_back(boost::asio::ip::address_v4::loopback(), port);
+  }
+  const Timeouts timeouts{3s, 15s, 45s};
+  Client client({"localhost", live.Address().port}, live.Trust(), timeouts, FixedBodyLimit(1024),
+                [&addresses](const std::string&, std::uint16_t, std::chrono::steady_clock::time_point) {
+                  return std::variant<Addresses, Failure>(addresses);
+                });
+
+  const auto started = std::chrono::steady_clock::now();
+  const Outcome outcome = client.Send(kRequest);
+  const auto took = std::chrono::steady_clock::now() - started;
+  live.Stop();
+  secondLive.Stop();
+  if (GetParam().failure) {
+    EXPECT_EQ(KindOf(outcome), *GetParam().failure);
+    EXPECT_LT(took, timeouts.connect + 1s) << "one connect time-out for all the attempts";
+  } else {
+    ASSERT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
+    EXPECT_EQ(std::get<Reply>(outcome).body, "x");
+    EXPECT_LT(took, timeouts.connect) << "well within the connect time-out";
+  }
+  // The first to connect wins: a later address is never sent the request.
+  EXPECT_EQ(live.Requests(), GetParam().failure ? std::vector<std::string>{} : std::vector{kRequest});
+  EXPECT_THAT(secondLive.Requests(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, HttpClientConnect,
+    ::testing::Values(ConnectCase{"silentThenLive", {Peer::Silent, Peer::Live}, std::nullopt},
+                      ConnectCase{"twoSilentThenLive", {Peer::Silent, Peer::Silent, Peer::Live}, std::nullopt},
+                      ConnectCase{"refusingThenLive", {Peer::Refusing, Peer::Live}, std::nullopt},
+                      ConnectCase{"liveThenAnotherLive", {Peer::Live, Peer::SecondLive}, std::nullopt},
+                      ConnectCase{"allSilent", {Peer::Silent, Peer::Silent}, FailureKind::Timeout},
+                      ConnectCase{"allRefusing", {Peer::Refusing, Peer::Refusing}, FailureKind::Network}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace quillora::http
