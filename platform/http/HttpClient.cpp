@@ -1,6 +1,7 @@
 #include "platform/http/HttpClient.h"
 
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -119,9 +120,11 @@ class Exchange {
 
   std::optional<Failure> Handshake() {
     SSL* ssl = stream_->native_handle();
-    // SNI, and the certificate's name checked against the host during verification.
+    // SNI, and the certificate's name checked against the host during
+    // verification, a wildcard standing for a whole label only.
     if (SSL_set_tlsext_host_name(ssl, endpoint_.host.c_str()) != 1 || SSL_set1_host(ssl, endpoint_.host.c_str()) != 1)
       return Failure{FailureKind::Tls, 0, "the host name cannot be set for TLS"};
+    SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     const Completion done = Await(timeouts_.read, [&](auto handler) {
       stream_->async_handshake(asio::ssl::stream_base::client, std::move(handler));
     });

@@ -140,6 +140,50 @@ INSTANTIATE_TEST_SUITE_P(
                        {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Reaches the fake service whatever the host is called.
+Resolver ToService(const wire::FakeService& service) {
+  return [port = service.Address().port](const std::string&, std::uint16_t, std::chrono::steady_clock::time_point) {
+    return std::variant<Addresses, Failure>(Addresses{{boost::asio::ip::address_v4::loopback(), port}});
+  };
+}
+
+struct NameCase {
+  const char* label;
+  wire::CertificateKind certificate;
+  const char* host;
+  bool accepted;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
+
+class HttpClientHostName : public ::testing::TestWithParam<NameCase> {};
+
+// A wildcard stands for a whole label only: f*.example.com names nothing.
+TEST_P(HttpClientHostName, IsCheckedAgainstTheCertificate) {
+  wire::FakeService service({wire::TlsVersion::V1_2, wire::TlsVersion::V1_2, GetParam().certificate},
+                            {"HTTP/1.1 204 No Content\r\n\r\n"});
+  Client client({GetParam().host, service.Address().port}, service.Trust(), Timeouts{}, FixedBodyLimit(1024),
+                ToService(service));
+  const Outcome outcome = client.Send(kRequest);
+  service.Stop();
+  if (GetParam().accepted) {
+    EXPECT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
+    EXPECT_THAT(service.ServerNames(), ElementsAre(GetParam().host));
+  } else {
+    ASSERT_TRUE(std::holds_alternative<Failure>(outcome)) << "the name was taken for the certificate's";
+    EXPECT_EQ(KindOf(outcome), FailureKind::Tls);
+    EXPECT_THAT(service.Requests(), IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HttpClientHostName,
+    ::testing::Values(NameCase{"wildcardLabel", wire::CertificateKind::Wildcard, "foo.example.com", true},
+                      NameCase{"wildcardIsOneLabel", wire::CertificateKind::Wildcard, "a.foo.example.com", false},
+                      NameCase{"partialWildcard", wire::CertificateKind::PartialWildcard, "foo.example.com", false},
+                      NameCase{"partialWildcardBare", wire::CertificateKind::PartialWildcard, "f.example.com", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(HttpClientConnection, EachClientSendsOneRequestOnItsOwnConnection) {
   wire::FakeService service({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"});
   for (const char* path : {"/first", "/second"}) {
