@@ -12,6 +12,7 @@ namespace quillora::http {
 // One client per request, never reused. Send blocks the calling thread until
 // the reply has been read or the request has failed, at the latest when the
 // whole request's time-out has passed.
+// `resolve` hands the connect step the host's addresses.
 class Client {
  public:
   Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, BodyLimitFor bodyLimit,
