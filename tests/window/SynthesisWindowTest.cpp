@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "platform/codepage/Utf.h"
-#include "synthesis/SpeechSynthesis.h"
+#include "synthesis/SynthesisReply.h"
 #include "tests/window/FakeServices.h"
 #include "tests/window/WindowTestHelpers.h"
 #include "ui/LimitedMemo.h"
