@@ -18,7 +18,13 @@ SynthesisResult SynthesizeSpeech(const SpeechOrder& order, const SynthesisContex
   std::size_t received = 0;
   for (std::size_t piece = 0; piece < requests.size(); ++piece) {
     if (!context.beforePiece(piece, requests.size())) return SynthesisStopped{};
-    http::Outcome outcome = context.send(context.route, kAudioReplyLimit - received, requests[piece]);
+    // The audio of all the pieces together keeps to the one limit.
+    const auto limit = [room = kAudioReplyLimit - received](std::string_view contentType) {
+      http::BodyLimit limit = SynthesisReplyLimit(contentType);
+      if (!limit.cut) limit.bytes = std::min(limit.bytes, room);
+      return limit;
+    };
+    http::Outcome outcome = context.send(context.route, limit, requests[piece]);
     auto* reply = std::get_if<http::Reply>(&outcome);
     if (reply == nullptr) return NetworkFailure{std::get<http::Failure>(std::move(outcome))};
     if (auto error = FindServiceError(reply->contentType, reply->body)) return *std::move(error);

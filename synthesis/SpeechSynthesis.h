@@ -54,11 +54,6 @@ struct SynthesisStopped {};
 
 using SynthesisResult = std::variant<AudioWritten, ServiceError, NetworkFailure, WriteFailure, SynthesisStopped>;
 
-// All the audio replies of one synthesis together are at most this long, so
-// that a hostile or broken server cannot make the program hold more (some
-// nine hours of speech).
-inline constexpr std::size_t kAudioReplyLimit = 64u << 20;
-
 // Sends the order's requests one at a time and writes their audio, joined, to
 // a new temporary audio file in the program folder: a single reply as it came,
 // several as one MP3 stream. The first service error or network failure ends

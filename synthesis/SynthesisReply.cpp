@@ -21,11 +21,27 @@ std::string MediaType(std::string_view contentType) {
   return lower;
 }
 
-// The JSON string whose opening quote is at `at`, escapes resolved; an escape
-// it does not know stands for the character after the backslash.
+bool IsErrorReportType(std::string_view contentType) {
+  const std::string type = MediaType(contentType);
+  return type == "application/json" || type.starts_with("text/");
+}
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// A value as far as it is shown; a character is never split in two.
+std::u16string CutForShowing(std::u16string value) {
+  if (value.size() <= kServiceErrorValueLimit) return value;
+  value.resize(kServiceErrorValueLimit);
+  if (IsHighSurrogate(value.back())) value.pop_back();
+  return value;
+}
+
+// The JSON string whose opening quote is at `at`, escapes resolved, as far as
+// it is shown; an escape it does not know stands for the character after the
+// backslash.
 std::u16string UnescapedString(std::u16string_view text, std::size_t at) {
   std::u16string value;
-  for (++at; at < text.size() && text[at] != u'"'; ++at) {
+  for (++at; at < text.size() && text[at] != u'"' && value.size() <= kServiceErrorValueLimit; ++at) {
     if (text[at] != u'\\' || at + 1 == text.size()) {
       value += text[at];
       continue;
@@ -55,7 +71,7 @@ std::u16string UnescapedString(std::u16string_view text, std::size_t at) {
       default: value += escaped;
     }
   }
-  return value;
+  return CutForShowing(std::move(value));
 }
 
 // The value of the first member of this name: a string unescaped, anything
@@ -76,7 +92,7 @@ std::u16string MemberValue(std::u16string_view text, std::u16string_view name) {
     while (end < text.size() && !IsBlank(text[end]) && text[end] != u',' && text[end] != u'}' && text[end] != u']') {
       ++end;
     }
-    return std::u16string(text.substr(at, end - at));
+    return CutForShowing(std::u16string(text.substr(at, end - at)));
   }
   return {};
 }
@@ -84,10 +100,14 @@ std::u16string MemberValue(std::u16string_view text, std::u16string_view name) {
 }  // namespace
 
 std::optional<ServiceError> FindServiceError(std::string_view contentType, std::string_view body) {
-  const std::string type = MediaType(contentType);
-  if (type != "application/json" && !type.starts_with("text/")) return std::nullopt;
+  if (!IsErrorReportType(contentType)) return std::nullopt;
   const std::u16string text = FromUtf8(body);
   return ServiceError{MemberValue(text, u"err_no"), MemberValue(text, u"err_msg")};
+}
+
+http::BodyLimit SynthesisReplyLimit(std::string_view contentType) {
+  if (IsErrorReportType(contentType)) return {kServiceErrorReadLimit, true};
+  return {kAudioReplyLimit, false};
 }
 
 }  // namespace quillora

@@ -10,7 +10,7 @@ namespace quillora {
 TokenRequestResult RequestToken(const http::Route& route, const http::Sender& send, std::u16string_view appId,
                                 std::u16string_view secretKey, const Clock& clock) {
   const std::string request = BuildTokenRequest(route.endpoint.host, MakeBoundary(clock.Now()), appId, secretKey);
-  const http::Outcome outcome = send(route, kTokenReplyLimit, request);
+  const http::Outcome outcome = send(route, http::FixedBodyLimit(kTokenReplyLimit), request);
   const auto* reply = std::get_if<http::Reply>(&outcome);
   if (reply == nullptr) return {TokenRequestFailed{std::get<http::Failure>(outcome)}, std::nullopt};
 

@@ -64,8 +64,8 @@ int MeasureOneProcess(const char* mediaModule, const char* mp3File) {
   Services services = world.MakeServices();
   Clock::time_point replyRead;
   std::optional<Clock::time_point> playing;
-  services.send = [&replyRead](const http::Route& route, std::size_t maxBody, std::string_view request) {
-    http::Outcome outcome = http::Send(route, maxBody, request);
+  services.send = [&replyRead](const http::Route& route, const http::BodyLimitFor& bodyLimit, std::string_view request) {
+    http::Outcome outcome = http::Send(route, bodyLimit, request);
     replyRead = Clock::now();
     return outcome;
   };

@@ -31,8 +31,7 @@ namespace quillora::bench {
 
 namespace {
 
-// The reply bounds and time-outs the window gives its clients.
-constexpr std::size_t kAudioReplyLimit = 64u << 20;
+// The token reply bound and the time-outs the window gives its clients.
 constexpr std::size_t kTokenReplyLimit = 1u << 20;
 const http::Timeouts kTimeouts{};
 
@@ -91,7 +90,7 @@ void SynthesisCorePath(benchmark::State& state) {
   const http::Endpoint endpoint = service.Address();
   for (auto _ : state) {
     const std::string request = BuildSynthesisRequest(endpoint.host, kToken, SpokenText(), kChoices);
-    http::Client client(endpoint, service.Trust(), kTimeouts, kAudioReplyLimit);
+    http::Client client(endpoint, service.Trust(), kTimeouts, SynthesisReplyLimit);
     const http::Outcome outcome = client.Send(request);
     const auto* reply = std::get_if<http::Reply>(&outcome);
     if (reply == nullptr || FindServiceError(reply->contentType, reply->body)) {
@@ -122,7 +121,7 @@ void TokenCorePath(benchmark::State& state) {
   const http::Endpoint endpoint = service.Address();
   for (auto _ : state) {
     const std::string request = BuildToken(endpoint.host);
-    http::Client client(endpoint, service.Trust(), kTimeouts, kTokenReplyLimit);
+    http::Client client(endpoint, service.Trust(), kTimeouts, http::FixedBodyLimit(kTokenReplyLimit));
     const http::Outcome outcome = client.Send(request);
     const auto* reply = std::get_if<http::Reply>(&outcome);
     if (reply == nullptr || !CutToken(FromUtf8(reply->body))) {

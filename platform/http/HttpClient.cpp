@@ -1,8 +1,8 @@
 #include "platform/http/HttpClient.h"
 
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -12,15 +12,17 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "platform/http/CappedStringBody.h"
 #include "platform/http/Resolution.h"
+#include "platform/http/StaggeredConnect.h"
 #include "platform/http/TlsContexts.h"
 
 namespace quillora::http {
@@ -30,7 +32,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using boost::system::error_code;
-using ReplyParser = bhttp::response_parser<bhttp::string_body>;
+using ReplyParser = bhttp::response_parser<CappedStringBody>;
 
 // What a reply may hold beyond its body: the status line and headers, one
 // chunk-size line with its extensions, or the trailer section. The parser
@@ -70,12 +72,14 @@ bool IsSuccess(int status) { return status >= 200 && status <= 299; }
 // calling thread until it completes, so that tcp_stream's time-out bounds it.
 class Exchange {
  public:
-  Exchange(const Endpoint& endpoint, const Timeouts& timeouts, std::size_t maxBody, Clock::time_point deadline)
-      : endpoint_(endpoint), timeouts_(timeouts), maxBody_(maxBody), deadline_(deadline) {}
+  Exchange(const Endpoint& endpoint, const Timeouts& timeouts, const BodyLimitFor& bodyLimit, const Resolver& resolve,
+           Clock::time_point deadline)
+      : endpoint_(endpoint), timeouts_(timeouts), bodyLimit_(bodyLimit), resolve_(resolve), deadline_(deadline) {}
 
   Outcome Run(asio::ssl::context& tlsContext, std::string_view request) {
-    stream_.emplace(io_, tlsContext);
-    if (auto failure = Connect()) return *failure;
+    auto connected = Connect();
+    if (auto* failure = std::get_if<Failure>(&connected)) return *failure;
+    stream_.emplace(std::get<asio::ip::tcp::socket>(std::move(connected)), tlsContext);
     if (auto failure = Handshake()) return *failure;
     if (auto failure = Write(request)) return *failure;
     // The socket closes with the exchange; no close_notify is awaited, which
@@ -106,21 +110,21 @@ class Exchange {
 
   beast::tcp_stream& Tcp() { return beast::get_lowest_layer(*stream_); }
 
-  std::optional<Failure> Connect() {
-    const auto resolved = ResolveBefore(endpoint_.host, endpoint_.port, deadline_);
+  // One connect time-out covers the attempts to all the host's addresses.
+  std::variant<asio::ip::tcp::socket, Failure> Connect() {
+    const auto resolved = resolve_(endpoint_.host, endpoint_.port, deadline_);
     if (const auto* failure = std::get_if<Failure>(&resolved)) return *failure;
-    const auto& addresses = std::get<Addresses>(resolved);
-    const Completion done =
-        Await(timeouts_.connect, [&](auto handler) { Tcp().async_connect(addresses, std::move(handler)); });
-    if (done.error) return TransportFailure(done.error);
-    return std::nullopt;
+    return ConnectToFirstAnswering(io_, std::get<Addresses>(resolved),
+                                   std::min(Clock::now() + timeouts_.connect, deadline_));
   }
 
   std::optional<Failure> Handshake() {
     SSL* ssl = stream_->native_handle();
-    // SNI, and the certificate's name checked against the host during verification.
+    // SNI, and the certificate's name checked against the host during
+    // verification, a wildcard standing for a whole label only.
     if (SSL_set_tlsext_host_name(ssl, endpoint_.host.c_str()) != 1 || SSL_set1_host(ssl, endpoint_.host.c_str()) != 1)
       return Failure{FailureKind::Tls, 0, "the host name cannot be set for TLS"};
+    SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     const Completion done = Await(timeouts_.read, [&](auto handler) {
       stream_->async_handshake(asio::ssl::stream_base::client, std::move(handler));
     });
@@ -141,7 +145,9 @@ class Exchange {
     for (int interim = 0;; ++interim) {
       ReplyParser parser;
       parser.header_limit(kHeaderLimit);
-      parser.body_limit(std::uint64_t{maxBody_});
+      // The body's limit comes with its type; the body itself keeps to it.
+      // (Not boost::none: this Beast takes every Content-Length for beyond it.)
+      parser.body_limit(std::numeric_limits<std::uint64_t>::max());
       if (auto failure = ReadUntil(parser, &ReplyParser::is_header_done)) return *failure;
       const int status = parser.get().result_int();
       if (status == 100) {  // interim: the reply follows on the same connection
@@ -149,8 +155,17 @@ class Exchange {
         continue;
       }
       if (!IsSuccess(status)) return Failure{FailureKind::Status, status, std::string(parser.get().reason())};
-      if (auto failure = ReadUntil(parser, &ReplyParser::is_done)) return *failure;
-      return Reply{status, std::string(parser.get()[bhttp::field::content_type]), std::move(parser.get().body())};
+      std::string contentType(parser.get()[bhttp::field::content_type]);
+      const BodyLimit limit = bodyLimit_(contentType);
+      if (!limit.cut && !parser.is_done() && parser.content_length().value_or(0) > limit.bytes)
+        return Failure{FailureKind::TooLarge, 0, "the announced body exceeds the limit"};
+      CappedStringBody::value_type& body = parser.get().body();
+      body.room = limit.bytes;
+      // A cut body ends where its room does: the rest is never read.
+      const std::optional<Failure> failure = ReadUntil(parser, &ReplyParser::is_done);
+      const bool cut = limit.cut && body.overflowed;
+      if (failure && !cut) return *failure;
+      return Reply{status, std::move(contentType), std::move(body.bytes), cut};
     }
   }
 
@@ -189,7 +204,8 @@ class Exchange {
 
   Endpoint endpoint_;
   Timeouts timeouts_;
-  std::size_t maxBody_;
+  const BodyLimitFor& bodyLimit_;
+  const Resolver& resolve_;
   asio::io_context io_;
   Clock::time_point deadline_;
   std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;
@@ -198,19 +214,23 @@ class Exchange {
 
 }  // namespace
 
-Client::Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, std::size_t maxBody)
-    : endpoint_(std::move(endpoint)), tls_(std::move(tls)), timeouts_(timeouts), maxBody_(maxBody) {}
+Client::Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, BodyLimitFor bodyLimit, Resolver resolve)
+    : endpoint_(std::move(endpoint)),
+      tls_(std::move(tls)),
+      timeouts_(timeouts),
+      bodyLimit_(std::move(bodyLimit)),
+      resolve_(std::move(resolve)) {}
 
 Outcome Client::Send(std::string_view requestBytes) {
   const Clock::time_point deadline = Clock::now() + timeouts_.total;
   const auto tlsContext = ClientTlsContext(tls_);
   if (const auto* failure = std::get_if<Failure>(&tlsContext)) return *failure;
-  Exchange exchange(endpoint_, timeouts_, maxBody_, deadline);
+  Exchange exchange(endpoint_, timeouts_, bodyLimit_, resolve_, deadline);
   return exchange.Run(*std::get<asio::ssl::context*>(tlsContext), requestBytes);
 }
 
-Outcome Send(const Route& route, std::size_t maxBody, std::string_view request) {
-  return Client(route.endpoint, route.tls, route.timeouts, maxBody).Send(request);
+Outcome Send(const Route& route, const BodyLimitFor& bodyLimit, std::string_view request) {
+  return Client(route.endpoint, route.tls, route.timeouts, bodyLimit).Send(request);
 }
 
 }  // namespace quillora::http

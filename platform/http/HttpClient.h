@@ -2,9 +2,9 @@
 // request written exactly as the caller built it, one reply read back.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
+#include "platform/http/Resolution.h"
 #include "platform/http/Sender.h"
 
 namespace quillora::http {
@@ -12,9 +12,11 @@ namespace quillora::http {
 // One client per request, never reused. Send blocks the calling thread until
 // the reply has been read or the request has failed, at the latest when the
 // whole request's time-out has passed.
+// `resolve` hands the connect step the host's addresses.
 class Client {
  public:
-  Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, std::size_t maxBody);
+  Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, BodyLimitFor bodyLimit,
+         Resolver resolve = ResolveBefore);
 
   // Sends the bytes exactly as given and reads one reply (a few 100s before it
   // are skipped); the connection is closed afterwards. Beyond the body, at
@@ -25,10 +27,11 @@ class Client {
   Endpoint endpoint_;
   TlsSettings tls_;
   Timeouts timeouts_;
-  std::size_t maxBody_;
+  BodyLimitFor bodyLimit_;
+  Resolver resolve_;
 };
 
 // The program's sender: one request on a client of its own.
-Outcome Send(const Route& route, std::size_t maxBody, std::string_view request);
+Outcome Send(const Route& route, const BodyLimitFor& bodyLimit, std::string_view request);
 
 }  // namespace quillora::http

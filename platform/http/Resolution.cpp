@@ -26,7 +26,8 @@ std::variant<Addresses, Failure> ResolveBefore(const std::string& host, std::uin
     boost::asio::io_context io;
     boost::asio::ip::tcp::resolver resolver(io);
     Resolved resolved;
-    resolved.addresses = resolver.resolve(host, service, resolved.error);
+    for (const auto& entry : resolver.resolve(host, service, resolved.error))
+      resolved.addresses.push_back(entry.endpoint());
     promise->set_value(std::move(resolved));
   }).detach();
 

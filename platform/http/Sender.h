@@ -31,11 +31,31 @@ struct Timeouts {
   std::chrono::milliseconds total{45000};
 };
 
+// How much of a reply's body the caller takes. Beyond `bytes` the request
+// fails (TooLarge), unless the limit cuts: then the first `bytes` are the
+// body, nothing more of it is read, and the reply says it was cut.
+struct BodyLimit {
+  std::size_t bytes = 0;
+  bool cut = false;
+
+  bool operator==(const BodyLimit&) const = default;
+};
+
+// The body limit of a reply, chosen by its Content-Type (empty when missing)
+// once its headers have arrived.
+using BodyLimitFor = std::function<BodyLimit(std::string_view contentType)>;
+
+// The same limit whatever the type; a longer body fails the request.
+inline BodyLimitFor FixedBodyLimit(std::size_t bytes) {
+  return [bytes](std::string_view) { return BodyLimit{bytes, false}; };
+}
+
 // A reply with a 2xx status, its body de-framed.
 struct Reply {
   int status = 0;
   std::string contentType;  // the Content-Type header value; empty when missing
   std::string body;
+  bool cut = false;  // the body is the beginning of a longer one, cut at its limit
 };
 
 enum class FailureKind {
@@ -47,7 +67,7 @@ enum class FailureKind {
   Protocol,   // not an HTTP reply, headers beyond the bound, too many interim replies
   Status,     // a complete status line outside 2xx (redirects are not followed)
   ShortBody,  // the connection closed before the announced body had arrived
-  TooLarge,   // a body beyond the caller's bound
+  TooLarge,   // a body beyond the caller's limit, when that limit does not cut
 };
 
 struct Failure {
@@ -66,7 +86,7 @@ struct Route {
 };
 
 // Sends the request bytes exactly as given on a connection of their own and
-// reads one reply whose body is at most maxBody bytes.
-using Sender = std::function<Outcome(const Route& route, std::size_t maxBody, std::string_view request)>;
+// reads one reply, its body within the limit chosen for its type.
+using Sender = std::function<Outcome(const Route& route, const BodyLimitFor& bodyLimit, std::string_view request)>;
 
 }  // namespace quillora::http

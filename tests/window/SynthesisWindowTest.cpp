@@ -1,15 +1,20 @@
 // Synthesis, playback and export, driven through the window against loopback
 // fakes of the two endpoints and a recording player.
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
 #include "platform/codepage/Utf.h"
 #include "synthesis/Mp3Join.h"
 #include "synthesis/SynthesisRequest.h"
+#include "synthesis/SynthesisReply.h"
 #include "tests/window/FakeServices.h"
 #include "tests/window/WindowTestHelpers.h"
 #include "ui/LimitedMemo.h"
+#include "ui/Prompts.h"
 
 namespace quillora {
 
@@ -314,6 +319,37 @@ class SynthesisWindowTest : public QObject {
     QCOMPARE(Panel(*form, 0), QStringLiteral("..."));
     QVERIFY(Control(*form, "Button2")->isEnabled());
     QVERIFY(world_->playerEvents.isEmpty());
+  }
+
+  // An error report as long as the longest audio taken, whose err_msg never
+  // closes: the real box is up within 2 s, with the report's beginning.
+  void anEndlessErrorReportIsShownAtOnce() {
+    const std::string start = "{\"err_no\":502,\"err_msg\":\"";
+    UseSynthesis(HttpReply("200 OK", "text/plain", start + std::string(kAudioReplyLimit - start.size(), 'x')));
+    Services services = world_->MakeServices();
+    services.prompts = std::make_shared<QtPrompts>();
+    TForm1 form(std::move(services));
+    form.show();
+    Control<QLineEdit>(form, "Edit_Token")->setText(QStringLiteral("tok"));
+
+    QElapsedTimer sinceClick;
+    qint64 upAfter = -1;
+    QString shown;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      upAfter = sinceClick.elapsed();
+      shown = box->text();
+      box->accept();
+    });
+    watcher.start(10);
+    sinceClick.start();
+    Click(form, "Button2");
+    QVERIFY(upAfter >= 0);
+    QVERIFY2(upAfter < 2000, qPrintable(QStringLiteral("the box came after %1 ms").arg(upAfter)));
+    QCOMPARE(shown, QStringLiteral("语音合成服务返回错误 502: ") + QString(200, QLatin1Char('x')));
+    QVERIFY(TemporaryFiles().isEmpty());
   }
 
   void emptyReplyGivesAnEmptyFile() {

@@ -3,12 +3,11 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QtTest>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
 
+#include "tests/wire/NeverAccepting.h"
 #include "tests/window/FakeServices.h"
 #include "tests/window/WindowTestHelpers.h"
 
@@ -23,37 +22,6 @@ const std::string kTokenReply = "{\"access_token\":\"" + kToken +
                                 "\",\"session_key\":\"9mzdCyse\",\"scope\":\"public audio_tts_post\","
                                 "\"refresh_token\":\"25.f546\",\"session_secret\":\"e7307\",\"expires_in\":2592000}";
 const QByteArray kSecret = "SuperSecretClientSecret0123";
-
-// A loopback listener that never accepts, its queue filled at once: a further
-// connection's handshake gets no answer.
-class NeverAccepting {
- public:
-  NeverAccepting() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address = wire::LoopbackAddress(0);
-    socklen_t length = sizeof address;
-    ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 0);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    for (int& filler : fillers_) {
-      filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    }
-  }
-  ~NeverAccepting() {
-    for (int filler : fillers_) ::close(filler);
-    ::close(listener_);
-  }
-  NeverAccepting(const NeverAccepting&) = delete;
-  NeverAccepting& operator=(const NeverAccepting&) = delete;
-
-  std::uint16_t port() const { return port_; }
-
- private:
-  int listener_;
-  int fillers_[4] = {};
-  std::uint16_t port_ = 0;
-};
 
 }  // namespace
 
@@ -172,10 +140,10 @@ class TokenWindowTest : public QObject {
     QString panelDuring;
     std::optional<Qt::CursorShape> cursorDuring;
     Services services = world_->MakeServices();
-    services.send = [&](const http::Route& route, std::size_t maxBody, std::string_view request) {
+    services.send = [&](const http::Route& route, const http::BodyLimitFor& bodyLimit, std::string_view request) {
       panelDuring = Panel(*shown, 0);
       if (const QCursor* cursor = QApplication::overrideCursor()) cursorDuring = cursor->shape();
-      return http::Send(route, maxBody, request);
+      return http::Send(route, bodyLimit, request);
     };
     TForm1 form(std::move(services));
     shown = &form;
@@ -226,7 +194,7 @@ class TokenWindowTest : public QObject {
   // A peer whose queue of connections is full never accepts: the connect
   // time-out ends the request, long before the read time-out could.
   void aPeerThatNeverAcceptsFailsAtTheConnectTimeout() {
-    const NeverAccepting peer;
+    const wire::NeverAccepting peer;
     world_->endpointOfOAuth = {"127.0.0.1", peer.port()};
     Services services = world_->MakeServices();
     services.tokenRoute.timeouts = {std::chrono::milliseconds(300), std::chrono::seconds(60)};

@@ -18,10 +18,11 @@
 namespace quillora::wire {
 
 // The reply, when the outcome is one, for the test's own checks of what the
-// program makes of it.
-inline std::optional<http::Reply> RunBuiltRequest(const WireCase& wireCase, const std::string& built) {
+// program makes of it. The body's limit is the program's own for the request.
+inline std::optional<http::Reply> RunBuiltRequest(const WireCase& wireCase, const std::string& built,
+                                                  http::BodyLimitFor bodyLimit) {
   EXPECT_EQ(built, wireCase.request) << "the builder's bytes";
-  const WireRun run = RunWireCase(wireCase, built);
+  const WireRun run = RunWireCase(wireCase, built, std::move(bodyLimit));
   // One entry also shows that a redirect was not followed.
   EXPECT_THAT(run.requests, ::testing::ElementsAre(wireCase.request)) << "what the service received";
   EXPECT_TRUE(OutcomeMatches(*wireCase.result, run.outcome));

@@ -123,6 +123,11 @@ std::vector<std::u16string> FakeService::ReadTexts() const {
   return readTexts_;
 }
 
+std::vector<std::string> FakeService::ServerNames() const {
+  const std::lock_guard lock(mutex_);
+  return serverNames_;
+}
+
 bool FakeService::Expired(Clock::time_point deadline) const { return stopping_ || Clock::now() >= deadline; }
 
 void FakeService::Serve() {
@@ -167,9 +172,11 @@ void FakeService::Handle(int socket) {
     }
     const testing::ReadSynthesisRequest read = testing::ReadRequest(request);
     {
+      const char* serverName = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
       const std::lock_guard lock(mutex_);
       requests_.push_back(std::move(request));
       readTexts_.push_back(read.text.value_or(std::u16string()));
+      serverNames_.emplace_back(serverName != nullptr ? serverName : "");
     }
 
     std::string refusal;

@@ -72,6 +72,10 @@ class FakeService {
   // decoded twice); empty for one it cannot decode.
   std::vector<std::u16string> ReadTexts() const;
 
+  // The host name each of those connections asked for in its TLS handshake
+  // (SNI), in the same order; empty text for none.
+  std::vector<std::string> ServerNames() const;
+
  private:
   void Serve();
   void Handle(int socket);
@@ -86,6 +90,7 @@ class FakeService {
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
   std::vector<std::u16string> readTexts_;
+  std::vector<std::string> serverNames_;
   std::thread thread_;
 };
 

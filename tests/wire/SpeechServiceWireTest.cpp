@@ -55,7 +55,7 @@ TEST_F(SpeechServiceWire, AThousandCharacterPasteIsReadWhole) {
 TEST_F(SpeechServiceWire, OneRequestBeyondTheLimitIsRefused) {
   const std::string request =
       BuildSynthesisRequest(service_.Address().host, u"24.token", std::u16string(970, u'中'), {u"5", u"0", u"5", u"5"});
-  const http::Outcome outcome = http::Send({service_.Address(), service_.Trust(), {}}, 1024, request);
+  const http::Outcome outcome = http::Send({service_.Address(), service_.Trust(), {}}, SynthesisReplyLimit, request);
   ASSERT_TRUE(std::holds_alternative<http::Reply>(outcome));
   const auto& reply = std::get<http::Reply>(outcome);
   EXPECT_EQ(FindServiceError(reply.contentType, reply.body), (ServiceError{u"513", u"Invalid text length"}));

@@ -124,6 +124,12 @@ LeafCertificate TestPki::MakeLeaf(CertificateKind kind) const {
     case CertificateKind::Expired:
       certificate = MakeCertificate(key.get(), "localhost", kLocalNames, {-3 * kDay, -kDay}, ca, caKey, false);
       break;
+    case CertificateKind::Wildcard:
+      certificate = MakeCertificate(key.get(), "*.example.com", "DNS:*.example.com", current, ca, caKey, false);
+      break;
+    case CertificateKind::PartialWildcard:
+      certificate = MakeCertificate(key.get(), "f*.example.com", "DNS:f*.example.com", current, ca, caKey, false);
+      break;
   }
   return {std::move(key), std::move(certificate)};
 }

@@ -15,6 +15,8 @@ enum class CertificateKind {
   WrongName,   // issued by the test CA for another name
   SelfSigned,  // for localhost, but signed by its own key
   Expired,     // issued by the test CA for localhost, validity over
+  Wildcard,         // issued by the test CA for *.example.com
+  PartialWildcard,  // issued by the test CA for f*.example.com
 };
 
 struct KeyDeleter {

@@ -15,6 +15,7 @@
 #include "tests/wire/WireCase.h"
 #include "token/ReplyMasking.h"
 #include "token/TokenCut.h"
+#include "token/TokenRequest.h"
 #include "token/TokenRequestBody.h"
 
 namespace quillora {
@@ -46,7 +47,8 @@ TEST_P(TokenWireCase, SendsTheRequestAndTakesTheTokenFromTheReply) {
   const std::string request =
       BuildTokenRequest(wireCase.inputs.at("host"), MakeBoundary(ParseDateTime(wireCase.inputs.at("date-time"))),
                         FromUtf8(wireCase.inputs.at("app-id")), FromUtf8(wireCase.inputs.at("secret-key")));
-  const std::optional<http::Reply> reply = wire::RunBuiltRequest(wireCase, request);
+  const std::optional<http::Reply> reply =
+      wire::RunBuiltRequest(wireCase, request, http::FixedBodyLimit(kTokenReplyLimit));
   if (!reply || expected.failure) return;
 
   ASSERT_TRUE(expected.token || expected.noAccessToken) << "a reply case states its token or that there is none";

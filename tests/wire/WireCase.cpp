@@ -189,9 +189,10 @@ void ApplyClientCommand(Parser& parser, const Command& command, WireCase& wireCa
   }
   if (command.arguments.size() != 1) parser.Fail(command.word + " takes one value");
   const std::string& value = command.arguments[0];
-  if (command.word == "max-body")
+  if (command.word == "max-body" || command.word == "cut-body") {
     wireCase.client.maxBody = parser.Number(value);
-  else if (command.word == "connect-timeout")
+    wireCase.client.cutBody = command.word == "cut-body";
+  } else if (command.word == "connect-timeout")
     wireCase.client.timeouts.connect = parser.Milliseconds(value);
   else if (command.word == "read-timeout")
     wireCase.client.timeouts.read = parser.Milliseconds(value);
@@ -211,6 +212,8 @@ void ApplyResultCommand(Parser& parser, const Command& command, ExpectedOutcome&
     if (arguments.size() == 2) result.status = static_cast<int>(parser.Number(arguments[1]));
   } else if (command.word == "content-type") {
     result.contentType = command.rest;
+  } else if (command.word == "cut" && arguments.empty()) {
+    result.cut = true;
   } else if (command.word == "token") {
     result.token = DecodeValue(parser, command);
   } else if (command.word == "no-access-token" && arguments.empty()) {
@@ -229,6 +232,10 @@ void ApplyResultCommand(Parser& parser, const Command& command, ExpectedOutcome&
 }
 
 }  // namespace
+
+http::BodyLimitFor ClientSettings::BodyLimit() const {
+  return [limit = http::BodyLimit{maxBody, cutBody}](std::string_view) { return limit; };
+}
 
 WireCase ParseWireCase(std::string_view text, const std::string& name) {
   Parser parser(name);
@@ -294,6 +301,7 @@ WireCase ParseWireCase(std::string_view text, const std::string& name) {
     const bool tokenMeaning = result->token || result->noAccessToken || result->logged;
     const bool synthesisMeaning = result->audio || result->serviceError;
     if (result->failure && (tokenMeaning || synthesisMeaning)) parser.Fail("a failure has no token or audio");
+    if (result->failure && result->cut) parser.Fail("a failure has no body to cut");
     if (result->token && result->noAccessToken) parser.Fail("token and no-access-token together");
     if (result->audio && result->serviceError) parser.Fail("audio and service-error together");
     if (tokenMeaning && synthesisMeaning) parser.Fail("a token reply is not a synthesis reply");

@@ -19,6 +19,10 @@ namespace quillora::wire {
 struct ClientSettings {
   http::Timeouts timeouts;
   std::size_t maxBody = 1024 * 1024;
+  bool cutBody = false;  // a longer body is cut at maxBody rather than failing
+
+  // maxBody and cutBody, whatever the reply's type.
+  http::BodyLimitFor BodyLimit() const;
 };
 
 struct ExpectedServiceError {
@@ -32,6 +36,7 @@ struct ExpectedOutcome {
   int status = 0;                                       // of the reply, or of a Status failure
   std::optional<std::string> contentType;               // checked when the case gives it
   std::string body;                                     // of the reply
+  bool cut = false;                                     // the reply's body was cut at its limit
 
   // What the program makes of the reply, for the test of the case's folder
   // (text as UTF-8). A token reply: the token cut from it, or that it holds

@@ -58,6 +58,7 @@ TEST(WireCaseParse, ReadsEverySection) {
   EXPECT_EQ(parsed.reply.pause, std::chrono::milliseconds(20));
   EXPECT_EQ(parsed.reply.after, AfterReply::CloseWithoutNotify);
   EXPECT_EQ(parsed.client.maxBody, 99u);
+  EXPECT_FALSE(parsed.client.cutBody);
   EXPECT_EQ(parsed.client.timeouts.connect, std::chrono::milliseconds(1200));
   EXPECT_EQ(parsed.client.timeouts.read, std::chrono::milliseconds(300));
   EXPECT_EQ(parsed.request, "GET / HTTP/1.1\r\n\r\n");
@@ -67,6 +68,16 @@ TEST(WireCaseParse, ReadsEverySection) {
   EXPECT_EQ(parsed.result->status, 201);
   EXPECT_EQ(parsed.result->contentType, "text/plain; charset=utf-8");
   EXPECT_EQ(parsed.result->body, "body");
+  EXPECT_FALSE(parsed.result->cut);
+}
+
+TEST(WireCaseParse, ReadsACuttingLimitAndACutBody) {
+  const WireCase parsed = ParseWireCase("<client>\ncut-body 12\n</client>\n<result>\nreply 200\ncut\n</result>\n", "cut");
+  EXPECT_EQ(parsed.client.maxBody, 12u);
+  EXPECT_TRUE(parsed.client.cutBody);
+  EXPECT_EQ(parsed.client.BodyLimit()("audio/mp3"), (http::BodyLimit{12, true}));
+  ASSERT_TRUE(parsed.result);
+  EXPECT_TRUE(parsed.result->cut);
 }
 
 TEST(WireCaseParse, ReadsBuilderInputsAndWhatTheProgramMakesOfTheReply) {
@@ -144,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"SecondInput", "<client>\nhost a\nhost b\n</client>\n", "second host"},
                       BadCase{"UnknownInput", "<client>\nappid a\n</client>\n", "unknown client setting"},
                       BadCase{"FailureWithToken", "<result>\nfailure status 401\ntoken a\n</result>\n",
-                              "a failure has no token"}),
+                              "a failure has no token"},
+                      BadCase{"FailureCut", "<result>\nfailure too-large\ncut\n</result>\n", "no body to cut"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(WireCaseFiles, ListsTheCaseFilesOfTheFolderInOrder) {

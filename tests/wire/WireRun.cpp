@@ -1,5 +1,7 @@
 #include "tests/wire/WireRun.h"
 
+#include <gmock/gmock.h>
+
 #include <cctype>
 #include <memory>
 
@@ -23,20 +25,22 @@ const char* KindName(http::FailureKind kind) {
 
 }  // namespace
 
-WireRun RunWireCase(const WireCase& wireCase, std::string_view requestBytes) {
+WireRun RunWireCase(const WireCase& wireCase, std::string_view requestBytes, http::BodyLimitFor bodyLimit) {
   const http::Timeouts& timeouts = wireCase.client.timeouts;
+  if (!bodyLimit) bodyLimit = wireCase.client.BodyLimit();
   if (wireCase.closedPort) {
-    http::Client client({"localhost", ClosedPort()}, {TestPki::Shared().CaFile()}, timeouts, wireCase.client.maxBody);
+    http::Client client({"localhost", ClosedPort()}, {TestPki::Shared().CaFile()}, timeouts, std::move(bodyLimit));
     const AllocationMeter meter;
     http::Outcome outcome = client.Send(requestBytes);
     return {{}, std::move(outcome), meter.PeakGrowth()};
   }
   FakeService service(wireCase.service, wireCase.reply);
-  http::Client client(service.Address(), service.Trust(), timeouts, wireCase.client.maxBody);
+  http::Client client(service.Address(), service.Trust(), timeouts, std::move(bodyLimit));
   const AllocationMeter meter;
   http::Outcome outcome = client.Send(requestBytes);
   const std::size_t peakAllocation = meter.PeakGrowth();
   service.Stop();
+  EXPECT_THAT(service.ServerNames(), ::testing::Each(service.Address().host)) << "the names the client sent (SNI)";
   return {service.Requests(), std::move(outcome), peakAllocation};
 }
 
@@ -57,6 +61,8 @@ WireRun RunWireCase(const WireCase& wireCase, std::string_view requestBytes) {
                                          << reply.status << " with body \"" << reply.body << "\"";
   if (reply.status != expected.status)
     return ::testing::AssertionFailure() << "expected status " << expected.status << ", got " << reply.status;
+  if (reply.cut != expected.cut)
+    return ::testing::AssertionFailure() << (expected.cut ? "expected the body cut" : "expected the whole body");
   if (expected.contentType && reply.contentType != *expected.contentType)
     return ::testing::AssertionFailure() << "expected Content-Type \"" << *expected.contentType << "\", got \""
                                          << reply.contentType << "\"";

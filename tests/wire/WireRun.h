@@ -21,9 +21,11 @@ struct WireRun {
   std::size_t peakAllocation = 0;     // the most bytes allocated at once while the client ran
 };
 
-// Sends `requestBytes` to a fake service set up as the case says and returns
-// once the service has finished with the connection.
-WireRun RunWireCase(const WireCase& wireCase, std::string_view requestBytes);
+// Sends `requestBytes` to a fake service set up as the case says, with the
+// case's body limit unless another is given, and returns once the service has
+// finished with the connection. Each TLS connection must have named the
+// host the client was given (SNI).
+WireRun RunWireCase(const WireCase& wireCase, std::string_view requestBytes, http::BodyLimitFor bodyLimit = {});
 
 // Whether the outcome is the one the case expects.
 ::testing::AssertionResult OutcomeMatches(const ExpectedOutcome& expected, const http::Outcome& outcome);

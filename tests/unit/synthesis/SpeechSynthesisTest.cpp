@@ -37,8 +37,10 @@ class SpeechSynthesisRun : public ScratchFolderTest {
   SynthesisResult Run(std::u16string text, std::vector<http::Outcome> replies, const fs::path& folder) {
     const SynthesisContext context{
         {kEndpoint, {}, {}},
-        [this, replies](const http::Route& route, std::size_t maxBody, std::string_view request) {
-          events_.push_back("send " + route.endpoint.host + " " + std::to_string(maxBody));
+        [this, replies](const http::Route& route, const http::BodyLimitFor& bodyLimit, std::string_view request) {
+          // The limit of audio, and what an error report is held to.
+          events_.push_back("send " + route.endpoint.host + " " + std::to_string(bodyLimit("audio/mp3").bytes));
+          reportLimits_.push_back(bodyLimit("application/json"));
           sent_.emplace_back(request);
           return replies[std::min(sent_.size(), replies.size()) - 1];
         },
@@ -50,8 +52,11 @@ class SpeechSynthesisRun : public ScratchFolderTest {
     return SynthesizeSpeech({u"tok", std::move(text), kChoices}, context);
   }
 
+  static constexpr const char* kTypes[] = {"audio/mp3", "application/json", "text/plain", ""};
+
   std::vector<std::string> events_;
   std::vector<std::string> sent_;
+  std::vector<http::BodyLimit> reportLimits_;
   std::size_t stopBefore_ = SIZE_MAX;
 };
 
@@ -63,6 +68,7 @@ TEST_F(SpeechSynthesisRun, OneRequestsAudioIsWrittenAsItCameUnderANewName) {
   EXPECT_TRUE(IsTempAudioName(path.filename().u16string()));
   EXPECT_EQ(ReadWholeFile(path), "ID3 audio");
   EXPECT_EQ(events_, (std::vector<std::string>{"piece 1/1", "send tsn.example.test " + std::to_string(kAudioReplyLimit)}));
+  EXPECT_EQ(reportLimits_, (std::vector<http::BodyLimit>{SynthesisReplyLimit("application/json")}));
   EXPECT_EQ(sent_, (std::vector<std::string>{BuildSynthesisRequest("tsn.example.test", u"tok", u"你好\r\nABC", kChoices)}));
 }
 

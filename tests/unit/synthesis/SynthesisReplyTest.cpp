@@ -29,6 +29,14 @@ TEST_P(FindServiceErrorCases, TellsAnErrorReportFromAudio) {
   EXPECT_EQ(FindServiceError(GetParam().contentType, GetParam().body), GetParam().error);
 }
 
+// What is read of a reply follows the same rule: a report is cut at its own
+// limit, audio fails beyond the audio limit.
+TEST_P(FindServiceErrorCases, ReadsAReportOnlyAsFarAsItsLimit) {
+  const http::BodyLimit expected = GetParam().error ? http::BodyLimit{kServiceErrorReadLimit, true}
+                                                    : http::BodyLimit{kAudioReplyLimit, false};
+  EXPECT_EQ(SynthesisReplyLimit(GetParam().contentType), expected);
+}
+
 constexpr char kReport[] =
     R"({"err_no":502,"err_msg":"access token invalid or no longer valid","sn":"abc","idx":1})";
 const ServiceError kTokenInvalid{u"502", u"access token invalid or no longer valid"};
@@ -46,6 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"nameAsValueIsNoMember", "application/json", R"({"note":"err_no","err_no":7})",
                   ServiceError{u"7", u""}},
         ReplyCase{"emptyBody", "application/json", "", ServiceError{}},
+        // A report cut at its limit ends anywhere: what could be read is shown,
+        // and no value more than 200 characters of it.
+        ReplyCase{"endsInsideTheMessage", "application/json", R"({"err_no":502,"err_msg":"access tok)",
+                  ServiceError{u"502", u"access tok"}},
+        ReplyCase{"endsAfterTheNumber", "text/plain", R"({"err_no":50)", ServiceError{u"50", u""}},
+        ReplyCase{"longMessageCut", "application/json", R"({"err_msg":")" + std::string(300, 'y') + R"("})",
+                  ServiceError{u"", std::u16string(200, u'y')}},
+        ReplyCase{"longNumberCut", "application/json", R"({"err_no":)" + std::string(300, '9') + "}",
+                  ServiceError{std::u16string(200, u'9'), u""}},
+        ReplyCase{"messageOfExactlyTheLimit", "application/json", R"({"err_msg":")" + std::string(200, 'y') + R"("})",
+                  ServiceError{u"", std::u16string(200, u'y')}},
+        ReplyCase{"cutKeepsNoHalfCharacter", "application/json",
+                  R"({"err_msg":")" + std::string(199, 'y') + R"(\uD83D\uDE00yy"})",
+                  ServiceError{u"", std::u16string(199, u'y')}},
         ReplyCase{"audio", "audio/mp3", kReport, std::nullopt},
         ReplyCase{"audioMpeg", "audio/mpeg", "ID3\x03", std::nullopt},
         ReplyCase{"noContentType", "", kReport, std::nullopt},

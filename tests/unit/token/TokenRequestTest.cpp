@@ -1,9 +1,11 @@
 #include "token/TokenRequest.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/ScriptedClock.h"
 #include "token/TokenRequestBody.h"
@@ -28,19 +30,20 @@ class TokenRequestRun : public testing::TestWithParam<TokenReplyCase> {};
 TEST_P(TokenRequestRun, CutsTheTokenAndMasksTheLog) {
   const http::Route route{{"aip.example.test", 8443}, {}, {}};
   std::string sent;
-  std::size_t bound = 0;
+  std::vector<http::BodyLimit> limits;
   const TokenRequestResult result = RequestToken(
       route,
-      [&](const http::Route& to, std::size_t maxBody, std::string_view request) {
+      [&](const http::Route& to, const http::BodyLimitFor& bodyLimit, std::string_view request) {
         EXPECT_EQ(to.endpoint.host, route.endpoint.host);
         sent = std::string(request);
-        bound = maxBody;
+        for (const char* type : {"application/json", "text/plain", ""}) limits.push_back(bodyLimit(type));
         return GetParam().reply;
       },
       u"id ", u"secret", ScriptedClock({2018, 2, 7, 12, 0, 0, 0}));
 
   EXPECT_EQ(sent, BuildTokenRequest("aip.example.test", "--------020718120000000", u"id ", u"secret"));
-  EXPECT_EQ(bound, kTokenReplyLimit);
+  // A token reply of any type that is longer fails; none is cut.
+  EXPECT_THAT(limits, testing::Each(http::BodyLimit{kTokenReplyLimit, false}));
   EXPECT_EQ(result.outcome.index(), GetParam().kind);
   if (const auto* found = std::get_if<TokenFound>(&result.outcome)) {
     EXPECT_EQ(found->token, GetParam().token);

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <boost/asio/ip/address_v4.hpp>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/wire/FakeService.h"
+#include "tests/wire/NeverAccepting.h"
 #include "tests/wire/WireCase.h"
 #include "tests/wire/WireRun.h"
 
@@ -57,14 +62,14 @@ FailureKind KindOf(const Outcome& outcome) {
 
 TEST(HttpClientTrust, SystemStoreDoesNotTrustTheTestAuthority) {
   wire::FakeService service({}, {"HTTP/1.1 204 No Content\r\n\r\n"});
-  Client client(service.Address(), TlsSettings{}, Timeouts{}, 1024);
+  Client client(service.Address(), TlsSettings{}, Timeouts{}, FixedBodyLimit(1024));
   EXPECT_EQ(KindOf(client.Send(kRequest)), FailureKind::Tls);
   service.Stop();
   EXPECT_THAT(service.Requests(), IsEmpty());
 }
 
 TEST(HttpClientTrust, MissingAuthorityFileIsATlsFailure) {
-  Client client({"localhost", wire::ClosedPort()}, {"/nonexistent/ca.pem"}, Timeouts{}, 1024);
+  Client client({"localhost", wire::ClosedPort()}, {"/nonexistent/ca.pem"}, Timeouts{}, FixedBodyLimit(1024));
   EXPECT_EQ(KindOf(client.Send(kRequest)), FailureKind::Tls);
 }
 
@@ -77,7 +82,7 @@ TEST(HttpClientTrust, AuthorityFileIsReadUntilItHasLoadedThenKept) {
       std::filesystem::temp_directory_path() / ("quillora-trust-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path authority = folder / "ca.pem";
-  const auto send = [&] { return Client(service.Address(), {authority}, Timeouts{}, 1024).Send(kRequest); };
+  const auto send = [&] { return Client(service.Address(), {authority}, Timeouts{}, FixedBodyLimit(1024)).Send(kRequest); };
 
   EXPECT_EQ(KindOf(send()), FailureKind::Tls);
   std::filesystem::copy_file(service.Trust().caFile, authority);
@@ -86,16 +91,174 @@ TEST(HttpClientTrust, AuthorityFileIsReadUntilItHasLoadedThenKept) {
   EXPECT_TRUE(std::holds_alternative<Reply>(send()));
 }
 
+struct TypedLimitCase {
+  const char* label;
+  std::string reply;
+  std::vector<std::string> asked;  // the types the limit was chosen for
+  std::optional<std::string> body;  // of the reply; none for a failure
+  bool cut = false;
+};
+
+void PrintTo(const TypedLimitCase& c, std::ostream* out) { *out << c.label; }
+
+class HttpClientBodyLimit : public ::testing::TestWithParam<TypedLimitCase> {};
+
+// The limit is chosen once the final reply's headers are in, by its type: a
+// text here is cut at 4 bytes, anything else may have 16.
+TEST_P(HttpClientBodyLimit, IsChosenByTheTypeOfTheFinalReply) {
+  wire::FakeService service({}, {GetParam().reply});
+  std::vector<std::string> asked;
+  Client client(service.Address(), service.Trust(), Timeouts{}, [&asked](std::string_view type) {
+    asked.emplace_back(type);
+    return type.starts_with("text/") ? BodyLimit{4, true} : BodyLimit{16, false};
+  });
+  const Outcome outcome = client.Send(kRequest);
+  EXPECT_EQ(asked, GetParam().asked);
+  const auto* reply = std::get_if<Reply>(&outcome);
+  ASSERT_EQ(reply != nullptr, GetParam().body.has_value());
+  if (reply == nullptr) return;
+  EXPECT_EQ(reply->body, *GetParam().body);
+  EXPECT_EQ(reply->cut, GetParam().cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, HttpClientBodyLimit,
+    ::testing::Values(
+        TypedLimitCase{"textCut",
+                       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                       "Content-Length: 10\r\n\r\n0123456789",
+                       {"text/plain; charset=utf-8"}, "0123", true},
+        TypedLimitCase{"otherTypeWhole", "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 10\r\n\r\n0123456789",
+                       {"audio/mp3"}, "0123456789", false},
+        TypedLimitCase{"noTypeWhole", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", {""},
+                       "0123456789", false},
+        TypedLimitCase{"otherTypeTooLarge",
+                       "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 17\r\n\r\n0123456789abcdefg",
+                       {"audio/mp3"}, std::nullopt},
+        TypedLimitCase{"statusFailureAsksNothing",
+                       "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\ngone",
+                       {}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Reaches the fake service whatever the host is called.
+Resolver ToService(const wire::FakeService& service) {
+  return [port = service.Address().port](const std::string&, std::uint16_t, std::chrono::steady_clock::time_point) {
+    return std::variant<Addresses, Failure>(Addresses{{boost::asio::ip::address_v4::loopback(), port}});
+  };
+}
+
+struct NameCase {
+  const char* label;
+  wire::CertificateKind certificate;
+  const char* host;
+  bool accepted;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
+
+class HttpClientHostName : public ::testing::TestWithParam<NameCase> {};
+
+// A wildcard stands for a whole label only: f*.example.com names nothing.
+TEST_P(HttpClientHostName, IsCheckedAgainstTheCertificate) {
+  wire::FakeService service({wire::TlsVersion::V1_2, wire::TlsVersion::V1_2, GetParam().certificate},
+                            {"HTTP/1.1 204 No Content\r\n\r\n"});
+  Client client({GetParam().host, service.Address().port}, service.Trust(), Timeouts{}, FixedBodyLimit(1024),
+                ToService(service));
+  const Outcome outcome = client.Send(kRequest);
+  service.Stop();
+  if (GetParam().accepted) {
+    EXPECT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
+    EXPECT_THAT(service.ServerNames(), ElementsAre(GetParam().host));
+  } else {
+    ASSERT_TRUE(std::holds_alternative<Failure>(outcome)) << "the name was taken for the certificate's";
+    EXPECT_EQ(KindOf(outcome), FailureKind::Tls);
+    EXPECT_THAT(service.Requests(), IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HttpClientHostName,
+    ::testing::Values(NameCase{"wildcardLabel", wire::CertificateKind::Wildcard, "foo.example.com", true},
+                      NameCase{"wildcardIsOneLabel", wire::CertificateKind::Wildcard, "a.foo.example.com", false},
+                      NameCase{"partialWildcard", wire::CertificateKind::PartialWildcard, "foo.example.com", false},
+                      NameCase{"partialWildcardBare", wire::CertificateKind::PartialWildcard, "f.example.com", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(HttpClientConnection, EachClientSendsOneRequestOnItsOwnConnection) {
   wire::FakeService service({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"});
   for (const char* path : {"/first", "/second"}) {
-    Client client(service.Address(), service.Trust(), Timeouts{}, 1024);
+    Client client(service.Address(), service.Trust(), Timeouts{}, FixedBodyLimit(1024));
     const Outcome outcome = client.Send(std::string("GET ") + path + " HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
   }
   service.Stop();
   EXPECT_THAT(service.Requests(), ElementsAre("GET /first HTTP/1.1\r\n\r\n", "GET /second HTTP/1.1\r\n\r\n"));
 }
+
+// The addresses a connect step is handed, whatever the host: one that drops
+// every packet, one that refuses, or a live service.
+enum class Peer { Silent, Refusing, Live, SecondLive };
+
+struct ConnectCase {
+  const char* label;
+  std::vector<Peer> addresses;
+  std::optional<FailureKind> failure;  // none: the reply comes, from the first live service
+};
+
+void PrintTo(const ConnectCase& c, std::ostream* out) { *out << c.label; }
+
+class HttpClientConnect : public ::testing::TestWithParam<ConnectCase> {};
+
+// Each address has its own attempt, the next one started 250 ms after the one
+// before or as soon as that one has failed: an address that never answers
+// costs the next little, and one connect time-out bounds them all.
+TEST_P(HttpClientConnect, TriesTheAddressesStaggeredWithinOneConnectTimeOut) {
+  using namespace std::chrono_literals;
+  const wire::NeverAccepting silent;
+  const std::uint16_t refusing = wire::ClosedPort();
+  wire::FakeService live({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"});
+  wire::FakeService secondLive({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\ny"});
+  Addresses addresses;
+  for (const Peer peer : GetParam().addresses) {
+    const std::uint16_t port = peer == Peer::Silent     ? silent.port()
+                               : peer == Peer::Refusing ? refusing
+                               : peer == Peer::Live     ? live.Address().port
+                                                        : secondLive.Address().port;
+    addresses.emplace_back(boost::asio::ip::address_v4::loopback(), port);
+  }
+  const Timeouts timeouts{3s, 15s, 45s};
+  Client client({"localhost", live.Address().port}, live.Trust(), timeouts, FixedBodyLimit(1024),
+                [&addresses](const std::string&, std::uint16_t, std::chrono::steady_clock::time_point) {
+                  return std::variant<Addresses, Failure>(addresses);
+                });
+
+  const auto started = std::chrono::steady_clock::now();
+  const Outcome outcome = client.Send(kRequest);
+  const auto took = std::chrono::steady_clock::now() - started;
+  live.Stop();
+  secondLive.Stop();
+  if (GetParam().failure) {
+    EXPECT_EQ(KindOf(outcome), *GetParam().failure);
+    EXPECT_LT(took, timeouts.connect + 1s) << "one connect time-out for all the attempts";
+  } else {
+    ASSERT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
+    EXPECT_EQ(std::get<Reply>(outcome).body, "x");
+    EXPECT_LT(took, timeouts.connect) << "well within the connect time-out";
+  }
+  // The first to connect wins: a later address is never sent the request.
+  EXPECT_EQ(live.Requests(), GetParam().failure ? std::vector<std::string>{} : std::vector{kRequest});
+  EXPECT_THAT(secondLive.Requests(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, HttpClientConnect,
+    ::testing::Values(ConnectCase{"silentThenLive", {Peer::Silent, Peer::Live}, std::nullopt},
+                      ConnectCase{"twoSilentThenLive", {Peer::Silent, Peer::Silent, Peer::Live}, std::nullopt},
+                      ConnectCase{"refusingThenLive", {Peer::Refusing, Peer::Live}, std::nullopt},
+                      ConnectCase{"liveThenAnotherLive", {Peer::Live, Peer::SecondLive}, std::nullopt},
+                      ConnectCase{"allSilent", {Peer::Silent, Peer::Silent}, FailureKind::Timeout},
+                      ConnectCase{"allRefusing", {Peer::Refusing, Peer::Refusing}, FailureKind::Network}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace quillora::http
