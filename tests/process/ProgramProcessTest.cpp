@@ -237,12 +237,30 @@ TEST_F(ProgramAsUser, LockFolderNotTheUsersOwnIsToldNotSilentlyEnded) {
   }
 }
 
+// Whether the root folder is a mount point of its own, as it is not in a
+// chroot (Debian's build daemons build in one). A line of mountinfo names the
+// mount point in its fifth field: "36 35 98:0 /mnt1 /mnt2 rw,noatime ...".
+bool RootIsAMountPoint() {
+  std::ifstream mounts("/proc/self/mountinfo");
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint;
+    if (fields >> id >> parent >> device >> root >> mountPoint && mountPoint == "/") return true;
+  }
+  return false;
+}
+
 // Without /proc the program's own folder cannot be found: the box says so
 // instead of std::terminate ending the program.
 TEST_F(ProgramAsUser, WithoutProcTheProgramTellsRatherThanDies) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot run a program without /proc";
 #endif
+  // unshare makes the new namespace's mounts private first, starting at the root.
+  if (!RootIsAMountPoint()) {
+    GTEST_SKIP() << "the root folder is no mount point (a chroot?), so unshare cannot give the program a /proc "
+                    "of its own";
+  }
   Prepare(54323);
   std::vector<std::string> command = {"unshare", "--mount", "--fork", "--", "sh", "-c",
                                       "mount -t tmpfs none /proc && exec \"$@\"", "sh"};
