@@ -1,6 +1,7 @@
 // The built program as separate processes: one instance per user, a killed
 // instance does not block the next start, the media libraries wait for the
-// first synthesis, and closing the window clears the temporary audio.
+// first synthesis, a Config.ini too large to read is told before the window
+// opens, and closing the window clears the temporary audio.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
