@@ -39,17 +39,17 @@ TEST_F(ProfileFile, MissingOrUnreadableFileReadsEmpty) {
 // reads as empty values and is never written, and a save names it and its size.
 TEST_F(ProfileFile, FileLargerThanOneMebibyteIsNeitherReadNorWritten) {
   constexpr std::uintmax_t kLimit = 1 << 20;
-  const std::string head = ToUtf8(u"[参数]\r\nAppID=1\r\n;");
+  const std::string head = "[params]\r\nAppID=1\r\n;";
   WriteWholeFile(file_, head + std::string(kLimit - head.size(), 'x'));
-  EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"1");
-  WriteProfileString(file_, u"参数", u"AppID", u"2");
-  EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"2");
+  EXPECT_EQ(ReadProfileString(file_, u"params", u"AppID"), u"1");
+  WriteProfileString(file_, u"params", u"AppID", u"2");
+  EXPECT_EQ(ReadProfileString(file_, u"params", u"AppID"), u"2");
 
   fs::resize_file(file_, kLimit + 1);
   const std::string before = ReadWholeFile(file_);
-  EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"");
+  EXPECT_EQ(ReadProfileString(file_, u"params", u"AppID"), u"");
   try {
-    WriteProfileString(file_, u"参数", u"AppID", u"3");
+    WriteProfileString(file_, u"params", u"AppID", u"3");
     FAIL() << "no error";
   } catch (const UserFacingError& error) {
     EXPECT_EQ(ToUtf8(error.message()),
