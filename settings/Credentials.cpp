@@ -23,8 +23,14 @@ std::optional<Credentials> LoadCredentials(const std::filesystem::path& programF
                                            const TextProtector& protector) {
   const std::filesystem::path file = ConfigFilePath(programFolder);
   if (!IsFile(file)) return std::nullopt;
-  Credentials credentials{ReadProfileString(file, kSection, kAppIdKey), {}, std::nullopt};
-  std::u16string storedSecret = ReadProfileString(file, kSection, kSecretKeyKey);
+  std::u16string text;
+  try {
+    text = ReadProfileText(file);
+  } catch (const UserFacingError& error) {
+    return Credentials{{}, {}, std::nullopt, error.message()};
+  }
+  Credentials credentials{ReadProfileValue(text, kSection, kAppIdKey), {}};
+  std::u16string storedSecret = ReadProfileValue(text, kSection, kSecretKeyKey);
   try {
     credentials.secretKey = protector.Unprotect(storedSecret);
   } catch (const UserFacingError& error) {
@@ -35,6 +41,7 @@ std::optional<Credentials> LoadCredentials(const std::filesystem::path& programF
 
 void SaveCredentials(const std::filesystem::path& programFolder, const Credentials& credentials,
                      const TextProtector& protector) {
+  if (credentials.unreadFile) throw UserFacingError(*credentials.unreadFile);
   const std::u16string storedSecret = credentials.unreadSecret && credentials.secretKey.empty()
                                          ? credentials.unreadSecret->storedForm
                                          : protector.Protect(credentials.secretKey);

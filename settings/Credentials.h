@@ -25,18 +25,24 @@ struct Credentials {
   // A save whose secretKey is still empty writes the stored form back as it
   // was, so that a passing failure never costs the user the secret.
   std::optional<UnreadSecret> unreadSecret = std::nullopt;
+  // Set by the load when the file is there but could not be read, or is too
+  // large to be: what failed, naming the file. Both values are then empty, and
+  // a save writes neither key but throws this text, so that a failed read never
+  // costs the user the stored values.
+  std::optional<std::u16string> unreadFile = std::nullopt;
 };
 
 // programFolder + "Config.ini".
 std::filesystem::path ConfigFilePath(const std::filesystem::path& programFolder);
 
 // No value when there is no file "Config.ini" (a folder of that name does not
-// count). A missing or unreadable key reads as empty, and so does a protected
-// secret that can never be unprotected; one that cannot be for now comes back
-// as unreadSecret.
+// count). A file that cannot be read comes back as unreadFile. A missing key
+// reads as empty, and so does a protected secret that can never be
+// unprotected; one that cannot be for now comes back as unreadSecret.
 std::optional<Credentials> LoadCredentials(const std::filesystem::path& programFolder,
                                            const TextProtector& protector);
 
+// Refuses a file the load could not read (unreadFile), touching nothing.
 // Writes "AppID", then "SecretKey" in protected form, both every time, creating
 // the file when missing. The secret is protected before anything is written:
 // when that fails, or its protected form would be longer than a read gives

@@ -214,9 +214,10 @@ void TForm1::FormCreate(QObject*) {
   ProductId = QStringLiteral("Quillora");
   ProductTitle = kApplicationTitle;
   setWindowTitle(ProductTitle + synthesisPage_->Edit_SoftVer->text());
-  // A bad token cache is reported and restores nothing; the window still
-  // comes up whole, with the credentials loaded and the player hidden. What is
-  // restored goes into the settings page's boxes when that page is built.
+  // No failure of these steps ends the creation: a bad token cache or
+  // Config.ini is reported and restores nothing, and the window still comes
+  // up whole, with the player hidden. What is restored goes into the settings
+  // page's boxes when that page is built.
   QString tokenCacheError;
   try {
     if (auto token = LoadTokenCache(services_.programFolder, *services_.clock, *services_.protector)) {
@@ -226,14 +227,20 @@ void TForm1::FormCreate(QObject*) {
     tokenCacheError = StandardErrorText(std::current_exception());
     services_.prompts->ShowError(this, tokenCacheError);
   }
-  if (auto credentials = LoadCredentials(services_.programFolder, *services_.protector)) {
-    restored_.appId = std::move(credentials->appId);
-    restored_.secretKey = std::move(credentials->secretKey);
-    unreadSecret_ = std::move(credentials->unreadSecret);
-    // A key that cannot be read fails the token cache the same way: one box.
-    if (unreadSecret_ && WithFullStop(unreadSecret_->reason) != tokenCacheError.toStdU16String()) {
-      ShowStandardError(*services_.prompts, this, unreadSecret_->reason);
+  try {
+    if (auto credentials = LoadCredentials(services_.programFolder, *services_.protector)) {
+      restored_.appId = std::move(credentials->appId);
+      restored_.secretKey = std::move(credentials->secretKey);
+      unreadSecret_ = std::move(credentials->unreadSecret);
+      unreadConfig_ = std::move(credentials->unreadFile);
+      if (unreadConfig_) ShowStandardError(*services_.prompts, this, *unreadConfig_);
+      // A key that cannot be read fails the token cache the same way: one box.
+      if (unreadSecret_ && WithFullStop(unreadSecret_->reason) != tokenCacheError.toStdU16String()) {
+        ShowStandardError(*services_.prompts, this, unreadSecret_->reason);
+      }
     }
+  } catch (...) {
+    ShowStandardError(*services_.prompts, this);
   }
   synthesisPage_->MediaPlayer1->hide();
 }
@@ -335,7 +342,7 @@ void TForm1::Button3Click(QObject*) {
   const Ui::SettingsPage& settings = EnsureSettingsPage();
   SaveCredentials(services_.programFolder,
                   {settings.Edit_AppID->text().toStdU16String(), settings.Edit_SecretKey->text().toStdU16String(),
-                   unreadSecret_},
+                   unreadSecret_, unreadConfig_},
                   *services_.protector);
 }
 

@@ -74,6 +74,9 @@ class TForm1 : public QWidget {
   } restored_;
   // A stored secret the start could not read; "保存配置" keeps it as stored.
   std::optional<UnreadSecret> unreadSecret_;
+  // Why the start could not read Config.ini at all; "保存配置" then writes
+  // neither key, and says this again.
+  std::optional<std::u16string> unreadConfig_;
   Services services_;
   StatusPanelRow* statusPanels_ = nullptr;
   QString ProductId;

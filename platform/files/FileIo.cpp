@@ -1,6 +1,12 @@
 #include "platform/files/FileIo.h"
 
+#include "platform/codepage/Utf.h"
+
 namespace quillora {
+
+FileTooLarge::FileTooLarge(const std::filesystem::path& path, std::uintmax_t size)
+    : UserFacingError(u"Cannot open file \"" + path.u16string() + u"\". File too large (" +
+                      FromUtf8(std::to_string(size)) + u" bytes)") {}
 
 std::u16string CannotCreateFileText(const std::filesystem::path& path, const std::error_code& error) {
   return u"Cannot create file \"" + path.u16string() + u"\". " + SystemErrorText(error);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/error/UserFacingError.h"
+
 namespace quillora {
 
 // The system's description of an error, as the user is shown it.
@@ -23,16 +25,18 @@ bool IsFile(const std::filesystem::path& path);
 bool IsReadOnly(const std::filesystem::path& path);
 
 // Thrown by ReadWholeFile for a file larger than its size limit, before more
-// than the limit is read.
-class FileTooLarge : public std::runtime_error {
+// than the limit is read, in the words of any other file that cannot be read:
+// Cannot open file "<path>". File too large (<size> bytes)
+class FileTooLarge : public UserFacingError {
  public:
-  using std::runtime_error::runtime_error;
+  FileTooLarge(const std::filesystem::path& path, std::uintmax_t size);
 };
 
 // Throws UserFacingError "Cannot open file "<path>". <reason>" when the file
 // cannot be opened or read; on Windows also while another program holds it
 // open for writing. Only a regular file is read: a FIFO or a device fails at
-// once instead of blocking or never ending, a folder with "Is a directory".
+// once instead of blocking or never ending, a folder with "Is a directory". A
+// file larger than the limit throws FileTooLarge.
 std::string ReadWholeFile(const std::filesystem::path& path,
                           std::uintmax_t sizeLimit = std::numeric_limits<std::uintmax_t>::max());
 

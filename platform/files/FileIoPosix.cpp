@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -56,9 +57,10 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
   if (::fstat(file.get(), &status) != 0) fail(errno);
   if (S_ISDIR(status.st_mode)) fail(EISDIR);
   if (!S_ISREG(status.st_mode)) fail(EINVAL);
-  if (static_cast<std::uintmax_t>(status.st_size) > sizeLimit) throw FileTooLarge(path.string());
+  const auto fileSize = static_cast<std::uintmax_t>(status.st_size);
+  if (fileSize > sizeLimit) throw FileTooLarge(path, fileSize);
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(status.st_size));
+  bytes.reserve(static_cast<std::size_t>(fileSize));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
@@ -69,7 +71,10 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
     // A file that grows while it is read is held to the same limit.
-    if (bytes.size() > sizeLimit) throw FileTooLarge(path.string());
+    if (bytes.size() > sizeLimit) {
+      if (::fstat(file.get(), &status) != 0) status.st_size = 0;
+      throw FileTooLarge(path, std::max(static_cast<std::uintmax_t>(status.st_size), bytes.size()));
+    }
   }
   return bytes;
 }

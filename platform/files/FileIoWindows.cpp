@@ -88,9 +88,10 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
   }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) fail();
-  if (static_cast<std::uintmax_t>(size.QuadPart) > sizeLimit) throw FileTooLarge(ToUtf8(path.u16string()));
+  const auto fileSize = static_cast<std::uintmax_t>(size.QuadPart);
+  if (fileSize > sizeLimit) throw FileTooLarge(path, fileSize);
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  bytes.reserve(static_cast<std::size_t>(fileSize));
   char buffer[65536];
   for (;;) {
     DWORD got = 0;
@@ -98,7 +99,10 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
     if (got == 0) break;
     bytes.append(buffer, got);
     // A file that grows while it is read is held to the same limit.
-    if (bytes.size() > sizeLimit) throw FileTooLarge(ToUtf8(path.u16string()));
+    if (bytes.size() > sizeLimit) {
+      if (!GetFileSizeEx(file.get(), &size)) size.QuadPart = 0;
+      throw FileTooLarge(path, std::max(static_cast<std::uintmax_t>(size.QuadPart), bytes.size()));
+    }
   }
   return bytes;
 }

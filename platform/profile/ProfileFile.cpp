@@ -136,15 +136,17 @@ bool Exists(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::u16string ReadProfileText(const std::filesystem::path& file) {
+  return DecodeProfile(ReadWholeFile(file, kMaxProfileFileSize)).text;
+}
+
 std::u16string ReadProfileString(const std::filesystem::path& file, std::u16string_view section,
                                  std::u16string_view key) {
-  std::string bytes;
   try {
-    bytes = ReadWholeFile(file);
+    return ReadProfileValue(ReadProfileText(file), section, key);
   } catch (const UserFacingError&) {
     return {};
   }
-  return ReadProfileValue(DecodeProfile(std::move(bytes)).text, section, key);
 }
 
 void WriteProfileString(const std::filesystem::path& file, std::u16string_view section,
@@ -152,11 +154,14 @@ void WriteProfileString(const std::filesystem::path& file, std::u16string_view s
   try {
     std::string bytes;
     if (Exists(file)) {
-      bytes = EditedBytes(DecodeProfile(ReadWholeFile(file)), section, key, value);
+      bytes = EditedBytes(DecodeProfile(ReadWholeFile(file, kMaxProfileFileSize)), section, key, value);
     } else {
       bytes = EncodeNewProfile(WithProfileValue({}, section, key, value));
     }
     ReplaceFileAtomically(file, bytes);
+  } catch (const FileTooLarge&) {
+    // In its own words, which name the size; the file was not touched.
+    throw;
   } catch (const std::runtime_error&) {
     // A UserFacingError from reading the file or a std::system_error from
     // replacing it: either way the user is told the file stayed as it was.

@@ -60,12 +60,17 @@ int CheckKeyFolder(const std::filesystem::path& keyFile) {
 
 // 0 on success, else an errno value or one of the reasons above. A symbolic
 // link in the key's place is refused (ELOOP): it could lead to anyone's file.
+// Only a regular file is read, as any file is: a FIFO or a device fails at once
+// (EINVAL, a folder EISDIR) instead of waiting for a writer.
 int ReadKeyInto(const std::filesystem::path& keyFile, Key& key) {
   if (const int error = CheckKeyFolder(keyFile)) return error;
-  FileDescriptor file(::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  // Without O_NONBLOCK, opening a FIFO waits for a writer.
+  FileDescriptor file(::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (file.get() < 0) return errno;
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return EINVAL;
   if (!IsPrivate(status, S_IFREG, 0600)) return kFileNotPrivate;
   // One byte more than a key is asked for, to tell a longer file from a key.
   unsigned char buffer[sizeof(Key) + 1];

@@ -10,6 +10,7 @@
 
 // The real calls, as the linker's --wrap names them.
 extern "C" {
+ssize_t __real_read(int fd, void* buffer, size_t count);
 ssize_t __real_write(int fd, const void* buffer, size_t count);
 int __real_fsync(int fd);
 int __real_close(int fd);
@@ -39,6 +40,11 @@ bool Targets(Call call) { return armed && !armed->hit && armed->fault.call == ca
 
 bool TargetsFile(Call call, int fd) { return Targets(call) && IsFileOpenForWriting(fd); }
 
+bool IsFile(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 int Fail() {
   armed->hit = true;
   errno = armed->fault.error;
@@ -55,6 +61,10 @@ bool ArmedFault::Hit() const { return armed->hit; }
 
 // The wrappers the linker puts in place of the real calls.
 extern "C" {
+
+ssize_t __wrap_read(int fd, void* buffer, size_t count) {
+  return Targets(Call::Read) && IsFile(fd) ? Fail() : __real_read(fd, buffer, count);
+}
 
 ssize_t __wrap_write(int fd, const void* buffer, size_t count) {
   if (!TargetsFile(Call::Write, fd)) return __real_write(fd, buffer, count);

@@ -1,5 +1,5 @@
 // A failing file layer for tests, in the manner of a failing I/O device. The
-// test program is linked with --wrap for write, fsync, close and rename, so
+// test program is linked with --wrap for read, write, fsync, close and rename, so
 // every such call the code under test makes comes through here first, and goes
 // on to the real call unless a fault is armed for it. The shipped code is
 // tested as it is built: it carries no hook of its own.
@@ -9,7 +9,7 @@
 
 namespace quillora::faults {
 
-enum class Call { Write, Fsync, Close, Rename };
+enum class Call { Read, Write, Fsync, Close, Rename };
 
 struct Fault {
   Call call;
@@ -23,7 +23,8 @@ struct Fault {
 // Linux reports a write-back error to one fsync and then forgets it: a writer
 // that retried would see the call succeed and hide the failure. Writes, flushes
 // and closes count only on regular files open for writing, so that closing the
-// old file after reading it, or reading a key, does not take the fault.
+// old file after reading it, or reading a key, does not take the fault; reads
+// only on regular files.
 class ArmedFault {
  public:
   explicit ArmedFault(const Fault& fault);

@@ -1,6 +1,7 @@
 // The built program as separate processes: one instance per user, a killed
 // instance does not block the next start, the media libraries wait for the
-// first synthesis, and closing the window clears the temporary audio.
+// first synthesis, a Config.ini too large to read is told before the window
+// opens, and closing the window clears the temporary audio.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -237,12 +238,30 @@ TEST_F(ProgramAsUser, LockFolderNotTheUsersOwnIsToldNotSilentlyEnded) {
   }
 }
 
+// Whether the root folder is a mount point of its own, as it is not in a
+// chroot (Debian's build daemons build in one). A line of mountinfo names the
+// mount point in its fifth field: "36 35 98:0 /mnt1 /mnt2 rw,noatime ...".
+bool RootIsAMountPoint() {
+  std::ifstream mounts("/proc/self/mountinfo");
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint;
+    if (fields >> id >> parent >> device >> root >> mountPoint && mountPoint == "/") return true;
+  }
+  return false;
+}
+
 // Without /proc the program's own folder cannot be found: the box says so
 // instead of std::terminate ending the program.
 TEST_F(ProgramAsUser, WithoutProcTheProgramTellsRatherThanDies) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot run a program without /proc";
 #endif
+  // unshare makes the new namespace's mounts private first, starting at the root.
+  if (!RootIsAMountPoint()) {
+    GTEST_SKIP() << "the root folder is no mount point (a chroot?), so unshare cannot give the program a /proc "
+                    "of its own";
+  }
   Prepare(54323);
   std::vector<std::string> command = {"unshare", "--mount", "--fork", "--", "sh", "-c",
                                       "mount -t tmpfs none /proc && exec \"$@\"", "sh"};
@@ -345,16 +364,70 @@ class XServer {
   std::string display_;
 };
 
-// The program's window as X knows it, once it shows; empty if it never does.
-std::string WaitForWindow() {
-  for (int attempt = 0; attempt < 1500; ++attempt) {
-    std::string found;
-    if (RunCommand({"xdotool", "search", "--onlyvisible", "--name", "文本语音合成系统"}, &found) == 0 && !found.empty()) {
-      return found.substr(0, found.find('\n'));
-    }
+// The caption of the main window, and of a message box the program shows.
+constexpr char kWindowCaption[] = "^文本语音合成系统1\\.01\\.20180207$";
+constexpr char kBoxCaption[] = "^文本语音合成系统$";
+
+// The first shown window whose caption matches, as X knows it; empty if none does.
+std::string ShownWindow(const char* caption) {
+  std::string found;
+  if (RunCommand({"xdotool", "search", "--onlyvisible", "--name", caption}, &found) != 0) return {};
+  return found.substr(0, found.find('\n'));
+}
+
+// Whether the process has ended, leaving it to be waited for.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The same once the process shows it; empty if it never does, or ends first.
+std::string WaitForWindow(pid_t pid, const char* caption = kWindowCaption) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline && !HasEnded(pid)) {
+    if (std::string found = ShownWindow(caption); !found.empty()) return found;
     std::this_thread::sleep_for(20ms);
   }
   return {};
+}
+
+// A copy of the program in a folder of its own, so that its program folder is
+// the test's; removed with all it holds.
+class ProgramCopy {
+ public:
+  explicit ProgramCopy(const std::string& name)
+      : folder_(std::filesystem::temp_directory_path() / ("quillora-" + name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::filesystem::copy_file(QUILLORA_PROGRAM, program());
+  }
+  ~ProgramCopy() { std::filesystem::remove_all(folder_); }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path program() const { return folder_ / "quillora"; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// Starts the program on the X server of DISPLAY.
+pid_t StartOnXServer(const std::filesystem::path& program) {
+  EXPECT_EQ(::setenv("QT_QPA_PLATFORM", "xcb", 1), 0);
+  // Qt's xcb plug-in copies length-bounded, unterminated names with strndup,
+  // which the sanitized build's strict string checks take for an overflow.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string ownOptions = sanitizerOptions ? sanitizerOptions : "";
+  if (sanitizerOptions) {
+    EXPECT_EQ(::setenv("ASAN_OPTIONS", (ownOptions + ":strict_string_checks=0").c_str(), 1), 0);
+  }
+  const pid_t pid = StartProgram(program.c_str());
+  if (sanitizerOptions) {
+    EXPECT_EQ(::setenv("ASAN_OPTIONS", ownOptions.c_str(), 1), 0);
+  }
+  EXPECT_EQ(::setenv("QT_QPA_PLATFORM", "offscreen", 1), 0);
+  return pid;
 }
 
 void Touch(const std::filesystem::path& file) { std::ofstream(file) << "sound"; }
@@ -368,11 +441,8 @@ TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
   ASSERT_FALSE(server.display().empty()) << "no X server: " << server.Log();
   ASSERT_EQ(::setenv("DISPLAY", server.display().c_str(), 1), 0);
 
-  // A copy of its own, so that its program folder is this test's.
-  const fs::path folder = fs::temp_directory_path() / ("quillora-close-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  fs::copy_file(QUILLORA_PROGRAM, folder / "quillora");
+  const ProgramCopy copy("close");
+  const fs::path& folder = copy.folder();
   const std::vector<fs::path> temporary = {folder / "abcdefghijklmnopqrstuvwxyzABCD.mp3",
                                            folder / "QWERTYUIOPasdfghjklzxcvbnmQWER.mp3"};
   const fs::path readOnly = folder / "ZYXWVUTSRQPONMLKJIHGFEDCBAzyxw.mp3";
@@ -385,21 +455,8 @@ TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
   for (const fs::path& file : kept) Touch(file);
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  const std::string program = (folder / "quillora").string();
-  ASSERT_EQ(::setenv("QT_QPA_PLATFORM", "xcb", 1), 0);
-  // Qt's xcb plug-in copies length-bounded, unterminated names with strndup,
-  // which the sanitized build's strict string checks take for an overflow.
-  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-  const std::string ownOptions = sanitizerOptions ? sanitizerOptions : "";
-  if (sanitizerOptions) {
-    ASSERT_EQ(::setenv("ASAN_OPTIONS", (ownOptions + ":strict_string_checks=0").c_str(), 1), 0);
-  }
-  const pid_t pid = StartProgram(program.c_str());
-  if (sanitizerOptions) {
-    ASSERT_EQ(::setenv("ASAN_OPTIONS", ownOptions.c_str(), 1), 0);
-  }
-  ASSERT_EQ(::setenv("QT_QPA_PLATFORM", "offscreen", 1), 0);
-  const std::string window = WaitForWindow();
+  const pid_t pid = StartOnXServer(copy.program());
+  const std::string window = WaitForWindow(pid);
   ASSERT_FALSE(window.empty()) << "the window did not show";
   // 退出 stands at 568, 489, 75 x 25.
   EXPECT_EQ(RunCommand({"xdotool", "mousemove", "--window", window, "605", "501", "click", "1"}), 0);
@@ -410,7 +467,34 @@ TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
   for (const fs::path& file : temporary) EXPECT_FALSE(fs::exists(file)) << file;
   for (const fs::path& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
   EXPECT_TRUE(fs::is_directory(namedLikeOne));
-  fs::remove_all(folder);
+}
+
+// `truncate -s 1T Config.ini` once ended the program for want of memory before
+// any window showed. The standard error box comes first now, and the window
+// once the box is dismissed.
+TEST(ProgramProcess, ConfigTooLargeToReadIsToldThenTheWindowOpens) {
+  ASSERT_FALSE(ClaimIsHeld()) << "another instance is running";
+  const XServer server;
+  ASSERT_FALSE(server.display().empty()) << "no X server: " << server.Log();
+  ASSERT_EQ(::setenv("DISPLAY", server.display().c_str(), 1), 0);
+  const ProgramCopy copy("large-config");
+  std::ofstream(copy.folder() / "Config.ini");
+  std::filesystem::resize_file(copy.folder() / "Config.ini", std::uintmax_t{1} << 40);
+
+  const pid_t pid = StartOnXServer(copy.program());
+  const std::string box = WaitForWindow(pid, kBoxCaption);
+  if (box.empty()) {
+    const std::optional<int> exit = WaitForExit(pid, 100ms);
+    if (!exit) Kill(pid);
+    FAIL() << "no box showed; the program " << (exit ? "ended" : "runs on");
+  }
+  EXPECT_EQ(ShownWindow(kWindowCaption), "") << "the window showed before the box was dismissed";
+  // The box has the keyboard, and Return presses its one button.
+  EXPECT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", box, "key", "Return"}), 0);
+  EXPECT_NE(WaitForWindow(pid), "") << "the window did not show";
+  const std::optional<int> exit = WaitForExit(pid, 100ms);
+  EXPECT_FALSE(exit.has_value()) << "the program ended";
+  if (!exit) Kill(pid);
 }
 
 }  // namespace

@@ -23,6 +23,14 @@ const std::string kTokenReply = "{\"access_token\":\"" + kToken +
                                 "\"refresh_token\":\"25.f546\",\"session_secret\":\"e7307\",\"expires_in\":2592000}";
 const QByteArray kSecret = "SuperSecretClientSecret0123";
 
+// A protector that fails as nothing is prepared for, as running out of memory
+// does.
+class ExhaustedProtector final : public TextProtector {
+ public:
+  std::u16string Protect(std::u16string_view) const override { throw std::bad_alloc(); }
+  std::u16string Unprotect(std::u16string_view) const override { throw std::bad_alloc(); }
+};
+
 }  // namespace
 
 class TokenWindowTest : public QObject {
@@ -223,6 +231,40 @@ class TokenWindowTest : public QObject {
     QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString());
     QCOMPARE(Control<QLineEdit>(*form, "Edit_AppID")->text(), QStringLiteral("myAppId"));
     QVERIFY(Control(*form, "MediaPlayer1")->isHidden());
+  }
+
+  // A Config.ini far too large to be one, here a sparse file as `truncate -s
+  // 1T` leaves it: told once, the window still comes up whole, and a save
+  // refuses the file in the same words.
+  void configTooLargeIsToldAndNeverWritten() {
+    const QByteArray stored = ReadFile(Path("Config.ini"));
+    constexpr qint64 kTebibyte = qint64{1} << 40;
+    QFile config(Path("Config.ini"));
+    QVERIFY(config.resize(kTebibyte));
+    auto form = Open();
+    const QString tooLarge =
+        QStringLiteral("Cannot open file \"%1\". File too large (1099511627776 bytes)").arg(Path("Config.ini"));
+    QCOMPARE(world_->prompts->errors, QStringList{tooLarge});
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_AppID")->text(), QString());
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_SecretKey")->text(), QString());
+    QVERIFY(Control(*form, "MediaPlayer1")->isHidden());
+
+    Click(*form, "Button3");
+    QCOMPARE(world_->prompts->errors, QStringList({tooLarge, tooLarge}));
+    QCOMPARE(QFileInfo(config).size(), kTebibyte);
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QCOMPARE(config.read(stored.size()), stored);
+  }
+
+  // Whatever fails in loading the credentials, the box says so and the window
+  // comes up whole all the same.
+  void unforeseenFailureOfTheLoadIsToldAndTheWindowComesUpWhole() {
+    Services services = world_->MakeServices();
+    services.protector = std::make_shared<ExhaustedProtector>();
+    const TForm1 form(std::move(services));
+    QCOMPARE(world_->prompts->errors, QStringList{QStringLiteral("std::bad_alloc.")});
+    QCOMPARE(form.windowTitle(), QStringLiteral("文本语音合成系统1.01.20180207"));
+    QVERIFY(Control(form, "MediaPlayer1")->isHidden());
   }
 
   void saveWritesBothKeysAndProtectsTheSecret() {

@@ -57,6 +57,30 @@ TEST_F(CredentialsFile, SaveToAReadOnlyFileNamesItAndKeepsIt) {
   EXPECT_EQ(ConfigText(), before);
 }
 
+// A file too large to be a Config.ini reads as no values, and no save touches
+// it: neither one that would write back the empty values read, nor one with
+// new values.
+TEST_F(CredentialsFile, FileTooLargeToReadGivesNoValuesAndIsNeverWritten) {
+  SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
+  fs::resize_file(config_, (1 << 20) + 1);
+  const std::string before = ConfigText();
+  const auto loaded = LoadCredentials(programFolder_, Protector());
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->appId, u"");
+  EXPECT_EQ(loaded->secretKey, u"");
+
+  const std::u16string tooLarge = u"Cannot open file \"" + config_.u16string() + u"\". File too large (1048577 bytes)";
+  for (const Credentials& saved : {*loaded, Credentials{u"a2", u"s2"}}) {
+    try {
+      SaveCredentials(programFolder_, saved, Protector());
+      ADD_FAILURE() << "no error";
+    } catch (const UserFacingError& error) {
+      EXPECT_EQ(ToUtf8(error.message()), ToUtf8(tooLarge));
+    }
+    EXPECT_TRUE(ConfigText() == before) << "the file changed";
+  }
+}
+
 // A protector whose key is there but cannot be used for now.
 class KeyUnusableForNow final : public TextProtector {
  public:

@@ -35,6 +35,29 @@ TEST_F(ProfileFile, MissingOrUnreadableFileReadsEmpty) {
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"");
 }
 
+// A real Config.ini is a few hundred bytes. Up to 1 MiB is read; a larger file
+// reads as empty values and is never written, and a save names it and its size.
+TEST_F(ProfileFile, FileLargerThanOneMebibyteIsNeitherReadNorWritten) {
+  constexpr std::uintmax_t kLimit = 1 << 20;
+  const std::string head = "[params]\r\nAppID=1\r\n;";
+  WriteWholeFile(file_, head + std::string(kLimit - head.size(), 'x'));
+  EXPECT_EQ(ReadProfileString(file_, u"params", u"AppID"), u"1");
+  WriteProfileString(file_, u"params", u"AppID", u"2");
+  EXPECT_EQ(ReadProfileString(file_, u"params", u"AppID"), u"2");
+
+  fs::resize_file(file_, kLimit + 1);
+  const std::string before = ReadWholeFile(file_);
+  EXPECT_EQ(ReadProfileString(file_, u"params", u"AppID"), u"");
+  try {
+    WriteProfileString(file_, u"params", u"AppID", u"3");
+    FAIL() << "no error";
+  } catch (const UserFacingError& error) {
+    EXPECT_EQ(ToUtf8(error.message()),
+              ToUtf8(u"Cannot open file \"" + file_.u16string() + u"\". File too large (1048577 bytes)"));
+  }
+  EXPECT_TRUE(ReadWholeFile(file_) == before) << "the file changed";
+}
+
 struct FailureCase {
   const char* name;
   std::function<fs::path(const fs::path& folder)> prepare;  // gives the file to write

@@ -1,12 +1,16 @@
 #include "platform/protect/UserTextProtector.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -239,6 +243,44 @@ const UnusableKeyCase kUnusableKeyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableKey, testing::ValuesIn(kUnusableKeyCases),
                          [](const testing::TestParamInfo<UnusableKeyCase>& info) { return info.param.name; });
+
+// What a use of the protector gives: the error's text, or "no error".
+std::string ErrorOf(const std::function<void()>& use) {
+  try {
+    use();
+  } catch (const UserFacingError& error) {
+    return ToUtf8(error.message());
+  }
+  return "no error";
+}
+
+// A FIFO in the key's place once held the start until something wrote to it;
+// a device has no key either. Each use fails at once, naming the reason.
+TEST_F(ProtectorTest, AFifoOrADeviceInTheKeysPlaceFailsAtOnce) {
+  const std::u16string stored = UserTextProtector(KeyFile()).Protect(u"secret");
+  const fs::path key = KeyFile();
+  std::vector<std::function<void()>> spoilers = {[&key] { ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); }};
+  // Only root may make a device node: the null device's numbers.
+  if (::geteuid() == 0) {
+    spoilers.push_back([&key] { ASSERT_EQ(::mknod(key.c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0); });
+  }
+  for (const auto& spoil : spoilers) {
+    fs::remove(key);
+    spoil();
+    const UserTextProtector protector(key);
+    for (const auto& use : {std::function<void()>([&] { protector.Protect(u"new secret"); }),
+                            std::function<void()>([&] { protector.Unprotect(stored); })}) {
+      std::future<std::string> error = std::async(std::launch::async, ErrorOf, use);
+      // Bounds a use that waits for a writer, which this test then becomes
+      // so that it ends; failing at once takes no time at all.
+      if (error.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the use waits in opening the key file";
+        ::close(::open(key.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+      }
+      EXPECT_EQ(error.get(), ToUtf8(u"Cannot open file \"" + key.u16string() + u"\". Invalid argument"));
+    }
+  }
+}
 
 TEST_F(ProtectorTest, NewKeyIsNotMadeInAFolderOthersMayEnter) {
   fs::create_directories(KeyFile().parent_path());
