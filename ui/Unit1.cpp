@@ -12,10 +12,10 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/clock/Clock.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "settings/Credentials.h"
-#include "platform/clock/Clock.h"
 #include "synthesis/MessagePump.h"
 #include "synthesis/SpeechSynthesis.h"
 #include "synthesis/TempAudio.h"
