@@ -11,24 +11,6 @@ constexpr std::string_view kProductionOrigin = "https://tsn.baidu.com";
 constexpr std::size_t kAddressLimit = 1000;
 constexpr std::size_t kTextGbkLimit = 1024;
 
-// application/x-www-form-urlencoded decoding; none for a broken escape.
-std::optional<std::string> FormDecode(std::string_view encoded) {
-  std::string bytes;
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] == '+') {
-      bytes += ' ';
-    } else if (encoded[i] != '%') {
-      bytes += encoded[i];
-    } else if (i + 2 < encoded.size() && HexDigitValue(encoded[i + 1]) >= 0 && HexDigitValue(encoded[i + 2]) >= 0) {
-      bytes += static_cast<char>(HexDigitValue(encoded[i + 1]) << 4 | HexDigitValue(encoded[i + 2]));
-      i += 2;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return bytes;
-}
-
 // GBK takes one byte for ASCII and two for the other characters it holds;
 // beyond the basic plane GB18030 takes four.
 std::size_t GbkBytes(std::u16string_view text) {
@@ -54,6 +36,23 @@ std::string_view QueryValue(std::string_view target, std::string_view key) {
 }
 
 }  // namespace
+
+std::optional<std::string> FormDecode(std::string_view encoded) {
+  std::string bytes;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] == '+') {
+      bytes += ' ';
+    } else if (encoded[i] != '%') {
+      bytes += encoded[i];
+    } else if (i + 2 < encoded.size() && HexDigitValue(encoded[i + 1]) >= 0 && HexDigitValue(encoded[i + 2]) >= 0) {
+      bytes += static_cast<char>(HexDigitValue(encoded[i + 1]) << 4 | HexDigitValue(encoded[i + 2]));
+      i += 2;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return bytes;
+}
 
 bool ReadSynthesisRequest::Accepted() const {
   return addressLength <= kAddressLimit && text && textGbkBytes < kTextGbkLimit;

@@ -20,6 +20,10 @@ struct ReadSynthesisRequest {
   bool Accepted() const;
 };
 
+// application/x-www-form-urlencoded decoding ("+" a space); none for a broken
+// escape. The service applies it to tex twice.
+std::optional<std::string> FormDecode(std::string_view encoded);
+
 // The request line's target and its tex. A request without a request line
 // reads with an empty target and no text.
 ReadSynthesisRequest ReadRequest(std::string_view request);
