@@ -59,6 +59,11 @@ WINDOWS_PROGRAM_OPTIONS = -G Ninja -DQUILLORA_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=c
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WINDOWS_TEST_PORTS = -DQUILLORA_SYNTHESIS_HOST=127.0.0.1 -DQUILLORA_SYNTHESIS_PORT=47443 \
   -DQUILLORA_OAUTH_HOST=127.0.0.1 -DQUILLORA_OAUTH_PORT=47444 -DQUILLORA_TRUSTED_CA_FILE=C:/quillora-test/authority.pem
+# A second test copy, the store copy, trusts what Windows trusts, as the
+# program does, and names a fake service of its own by a host name, as the
+# service is named.
+WINDOWS_STORE_TEST_PORTS = -DQUILLORA_SYNTHESIS_HOST=localhost -DQUILLORA_SYNTHESIS_PORT=47445 \
+  -DQUILLORA_OAUTH_HOST=localhost -DQUILLORA_OAUTH_PORT=47446 -DQUILLORA_TRUSTED_CA_FILE=
 
 # $(call configure_windows_program,folder,options) configures against today's
 # SDK, afresh when the folder was made with another one (its cached finds
@@ -72,12 +77,15 @@ windows:
 	$(call configure_windows_program,$(WINDOWS_BUILD)/program,-DQUILLORA_WINDOWS_ZIP_FOLDER=$(abspath $(WINDOWS_BUILD)))
 	cmake --build $(WINDOWS_BUILD)/program -j $(JOBS) --target windows_zip
 
-# The test copy run under Wine as a user would run it (scripts/test-windows-program).
+# The test copies run under Wine as a user would run them (scripts/test-windows-program).
 test-windows-program: windows
 	scripts/install-deps --windows-sdk
 	$(call configure_windows_program,$(WINDOWS_BUILD)/program-test,$(WINDOWS_TEST_PORTS))
 	cmake --build $(WINDOWS_BUILD)/program-test -j $(JOBS) --target windows_zip
-	scripts/test-windows-program $(WINDOWS_BUILD)/program-test/Quillora-*-win64.zip
+	$(call configure_windows_program,$(WINDOWS_BUILD)/program-store-test,$(WINDOWS_STORE_TEST_PORTS))
+	cmake --build $(WINDOWS_BUILD)/program-store-test -j $(JOBS) --target windows_zip
+	scripts/test-windows-program $(WINDOWS_BUILD)/program-test/Quillora-*-win64.zip \
+	  $(WINDOWS_BUILD)/program-store-test/Quillora-*-win64.zip
 
 # The Debian package, $(BUILD)/quillora_<version>_amd64.deb, alone there.
 package: build

@@ -5,6 +5,11 @@
 set(QUILLORA_WINDOWS_SDK "" CACHE PATH "OpenSSL and Qt for Windows, made by scripts/build-windows-sdk")
 if(QUILLORA_WINDOWS_SDK)
   list(APPEND CMAKE_FIND_ROOT_PATH ${QUILLORA_WINDOWS_SDK})
+  # What is shipped names no folder of the build machine: sources, generated
+  # files and the SDK's headers go by their names within their folders, as
+  # reproducible builds have them.
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=
+                      -ffile-prefix-map=${QUILLORA_WINDOWS_SDK}/=)
   # Qt's DLLs bring the toolchain's runtime DLLs with them: the program and
   # its module use those too, so one C++ runtime serves all of them.
   string(REPLACE "-static" "" CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS}")

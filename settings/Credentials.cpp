@@ -21,7 +21,7 @@ std::filesystem::path ConfigFilePath(const std::filesystem::path& programFolder)
 
 std::optional<Credentials> LoadCredentials(const std::filesystem::path& programFolder,
                                            const TextProtector& protector) {
-  const std::filesystem::path file = ConfigFilePath(programFolder);
+  const std::filesystem::path file = SavedFile(ConfigFilePath(programFolder));
   if (!IsFile(file)) return std::nullopt;
   std::u16string text;
   try {

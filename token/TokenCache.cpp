@@ -62,7 +62,7 @@ void SaveTokenCache(const std::filesystem::path& programFolder, std::u16string_v
 
 std::optional<std::u16string> LoadTokenCache(const std::filesystem::path& programFolder, const Clock& clock,
                                              const TextProtector& protector) {
-  const std::filesystem::path file = CacheFile(programFolder);
+  const std::filesystem::path file = SavedFile(CacheFile(programFolder));
   if (!IsFile(file)) return std::nullopt;
   const std::u16string text = DecodeCacheFile(ReadWholeFile(file));
   const std::vector<std::u16string_view> lines = SplitLines(UpToNul(text));

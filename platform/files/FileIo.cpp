@@ -1,6 +1,7 @@
 #include "platform/files/FileIo.h"
 
 #include "platform/codepage/Utf.h"
+#include "platform/files/SaveTemporaries.h"
 
 namespace quillora {
 
@@ -15,6 +16,12 @@ std::u16string CannotCreateFileText(const std::filesystem::path& path, const std
 bool IsFile(const std::filesystem::path& path) {
   std::error_code ignored;
   return std::filesystem::is_regular_file(path, ignored);
+}
+
+std::filesystem::path SavedFile(const std::filesystem::path& target) {
+  std::error_code ignored;
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ignored))) return target;
+  return NewestWholeTemporary(target).value_or(target);
 }
 
 }  // namespace quillora

@@ -51,13 +51,19 @@ void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
 // The same, but a file it creates only the user may read and write (0600).
 void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes);
 
+// The file that holds what was last saved to the target: the target itself,
+// or, while it is missing, the newest whole temporary that a save could not
+// put in place (SaveTemporaries.h), which loads read and saves start from.
+std::filesystem::path SavedFile(const std::filesystem::path& target);
+
 // Replaces the file whole or not at all: the bytes go to a temporary file in the
 // same folder, are flushed to disk and renamed over the target, which keeps its
 // permissions (on Windows its attributes and security); a new file gets its
 // mode from the umask. Leftovers of earlier saves of it that were killed are
 // cleared. A read-only target is
 // refused (EACCES, on Windows ERROR_ACCESS_DENIED). Throws std::system_error on
-// failure; the old file is then intact.
+// failure; the old file is then intact, or, where Windows took it away before
+// the new one could take its name, the new bytes are kept for SavedFile.
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace quillora

@@ -121,6 +121,12 @@ void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes)
 // ReplaceFileW keeps the target's security, and on Windows its attributes too;
 // Wine drops them, so they are set again. A file that is not there yet is moved
 // into place instead.
+//
+// The bytes go to a temporary, which is renamed to its whole name once they are
+// on disk. ReplaceFileW may fail after the old file has left its name:
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT (it is gone) or _2 (it lives on under a name
+// of its own). The new bytes are then moved into place; should that fail too,
+// they are kept under the whole name while the target is missing.
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -136,20 +142,38 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
   try {
     WriteAll(file.get(), bytes, path);
     if (!FlushFileBuffers(file.get()) || !file.release_and_close()) throw LastError(path);
-    BOOL replaced = FALSE;
-    if (exists) replaced = ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                        nullptr, nullptr);
-    // The target may have gone since it was looked at.
-    if (!replaced && (!exists || GetLastError() == ERROR_FILE_NOT_FOUND)) {
-      replaced = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    }
-    if (!replaced) throw LastError(path);
-    if (exists) SetFileAttributesW(path.c_str(), attributes);
   } catch (...) {
     if (file.is_open()) file.release_and_close();
     DeleteFileW(temporary.c_str());
     throw;
   }
+  const std::filesystem::path whole = WholeTemporaryPath(temporary);
+  if (!MoveFileExW(temporary.c_str(), whole.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const std::system_error error = LastError(path);
+    DeleteFileW(temporary.c_str());
+    throw error;
+  }
+
+  BOOL replaced = FALSE;
+  if (exists) replaced = ReplaceFileW(path.c_str(), whole.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                      nullptr, nullptr);
+  // The target may have gone since it was looked at, or have left its name
+  // with the replacement still under its own.
+  const DWORD replaceError = replaced ? ERROR_SUCCESS : GetLastError();
+  if (!replaced && (!exists || replaceError == ERROR_FILE_NOT_FOUND ||
+                    replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+                    replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)) {
+    replaced = MoveFileExW(whole.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
+  if (!replaced) {
+    const std::system_error error = LastError(path);
+    // Only while the target is whole are the new bytes not needed.
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(whole.c_str());
+    throw error;
+  }
+  if (exists) SetFileAttributesW(path.c_str(), attributes);
+  // Bytes kept by an earlier save that could not put them in place.
+  RemoveLeftoverTemporaries(path);
 }
 
 }  // namespace quillora

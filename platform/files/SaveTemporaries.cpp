@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace quillora {
 
@@ -19,6 +20,34 @@ fs::path::string_type TemporaryStem(const fs::path& target) {
   return stem.native();
 }
 
+const fs::path::string_type& HalfSuffix() {
+  static const fs::path::string_type suffix = fs::path(".tmp").native();
+  return suffix;
+}
+
+const fs::path::string_type& WholeSuffix() {
+  static const fs::path::string_type suffix = fs::path(".saved").native();
+  return suffix;
+}
+
+// The temporaries of the target whose names end in the suffix; a folder of
+// such a name is none.
+std::vector<fs::directory_entry> Temporaries(const fs::path& target, const fs::path::string_type& suffix) {
+  const fs::path::string_type stem = TemporaryStem(target);
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::vector<fs::directory_entry> found;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const fs::path::string_type name = entry->path().filename().native();
+    std::error_code ignored;
+    if (name.size() > stem.size() + suffix.size() && name.starts_with(stem) && name.ends_with(suffix) &&
+        !entry->is_directory(ignored)) {
+      found.push_back(*entry);
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 fs::path NewTemporaryPath(const fs::path& target) {
@@ -28,19 +57,32 @@ fs::path NewTemporaryPath(const fs::path& target) {
   return target.parent_path() / name;
 }
 
-void RemoveLeftoverTemporaries(const fs::path& target) {
-  const fs::path::string_type stem = TemporaryStem(target);
-  const fs::path::string_type suffix = fs::path(".tmp").native();
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-    const fs::path::string_type name = entry->path().filename().native();
-    std::error_code ignored;
-    if (name.size() > stem.size() + suffix.size() && name.starts_with(stem) && name.ends_with(suffix) &&
-        !entry->is_directory(ignored)) {
-      fs::remove(entry->path(), ignored);
+fs::path WholeTemporaryPath(const fs::path& temporary) {
+  fs::path whole = temporary;
+  return whole.replace_extension(".saved");
+}
+
+std::optional<fs::path> NewestWholeTemporary(const fs::path& target) {
+  std::optional<fs::path> newest;
+  fs::file_time_type newestTime;
+  for (const fs::directory_entry& entry : Temporaries(target, WholeSuffix())) {
+    std::error_code error;
+    const fs::file_time_type time = entry.last_write_time(error);
+    if (!error && (!newest || time > newestTime)) {
+      newest = entry.path();
+      newestTime = time;
     }
   }
+  return newest;
+}
+
+void RemoveLeftoverTemporaries(const fs::path& target) {
+  std::error_code ignored;
+  std::vector<fs::directory_entry> leftovers = Temporaries(target, HalfSuffix());
+  if (fs::is_regular_file(target, ignored)) {
+    for (fs::directory_entry& whole : Temporaries(target, WholeSuffix())) leftovers.push_back(std::move(whole));
+  }
+  for (const fs::directory_entry& leftover : leftovers) fs::remove(leftover.path(), ignored);
 }
 
 }  // namespace quillora

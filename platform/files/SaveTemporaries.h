@@ -3,15 +3,26 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace quillora {
 
 // A fresh name beside the target: "." + its name + "." + a random number + ".tmp".
 std::filesystem::path NewTemporaryPath(const std::filesystem::path& target);
 
-// A save killed before its rename leaves its temporary file behind; the next
-// save of the same target clears such leftovers, so they do not pile up. Those
-// of other targets are left alone.
+// The name a temporary takes once its bytes are whole and on disk: ".saved" in
+// place of ".tmp". Windows can fail to put it in place after the target has
+// left its name; the bytes are then kept under this name, told from the
+// leftovers of a killed save, which may be half written.
+std::filesystem::path WholeTemporaryPath(const std::filesystem::path& temporary);
+
+// The newest whole temporary of the target, if any.
+std::optional<std::filesystem::path> NewestWholeTemporary(const std::filesystem::path& target);
+
+// A save killed before its rename leaves its temporary file behind; saves of
+// the same target clear such leftovers, so they do not pile up. A whole one
+// goes only while the target is there: without the target it may be the only
+// copy of the file. Those of other targets are left alone.
 void RemoveLeftoverTemporaries(const std::filesystem::path& target);
 
 }  // namespace quillora

@@ -8,7 +8,7 @@
 #include <optional>
 
 #ifdef _WIN32
-#include "platform/http/WindowsRootStore.h"
+#include "platform/http/WindowsChainTrust.h"
 #endif
 
 namespace quillora::http {
@@ -27,9 +27,9 @@ std::optional<Failure> Configure(asio::ssl::context& context, const TlsSettings&
   error_code error;
   if (tls.caFile.empty()) {
 #ifdef _WIN32
-    // The system's store only: OpenSSL's default paths are folders on the
-    // system drive that any user could create and fill.
-    if (!AddWindowsRootStore(native)) return Failure{FailureKind::Tls, 0, "the Windows ROOT store cannot be opened"};
+    // Windows judges the server's chain, not OpenSSL against its default
+    // paths, folders on the system drive that any user could create and fill.
+    TrustWindowsChainEngine(native);
 #else
     context.set_default_verify_paths(error);
 #endif

@@ -153,8 +153,8 @@ void WriteProfileString(const std::filesystem::path& file, std::u16string_view s
                         std::u16string_view key, std::u16string_view value) {
   try {
     std::string bytes;
-    if (Exists(file)) {
-      bytes = EditedBytes(DecodeProfile(ReadWholeFile(file, kMaxProfileFileSize)), section, key, value);
+    if (const std::filesystem::path saved = SavedFile(file); Exists(saved)) {
+      bytes = EditedBytes(DecodeProfile(ReadWholeFile(saved, kMaxProfileFileSize)), section, key, value);
     } else {
       bytes = EncodeNewProfile(WithProfileValue({}, section, key, value));
     }

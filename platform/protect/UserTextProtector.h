@@ -12,6 +12,8 @@
 // 1600 characters for that text. No key file is made: its path is the DPAPI
 // entropy, so a value protected under another path reads as empty there too.
 // A value in the other systems' form is protected but cannot be unprotected.
+// Only a value tampered with or sealed under another user's key reads as
+// empty; any other failure of DPAPI throws, as an unusable key file does here.
 #pragma once
 
 #include <filesystem>

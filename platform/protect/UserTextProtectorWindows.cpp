@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
+#include "platform/files/FileIo.h"
 #include "platform/protect/UserTextProtector.h"
 
 namespace quillora {
@@ -66,6 +68,15 @@ std::optional<std::string> FromBase64(std::u16string_view text) {
   return bytes;
 }
 
+// The failures that mean the value was tampered with (ERROR_INVALID_DATA, as
+// Microsoft documents; NTE_BAD_DATA from the cipher) or is sealed under a key
+// that is not this user's on this machine (NTE_BAD_KEY_STATE): it can never be
+// read here. Any other failure may pass, and the value must be kept.
+bool NeverReadable(DWORD error) {
+  return error == ERROR_INVALID_DATA || error == static_cast<DWORD>(NTE_BAD_DATA) ||
+         error == static_cast<DWORD>(NTE_BAD_KEY_STATE);
+}
+
 }  // namespace
 
 UserTextProtector::UserTextProtector(std::filesystem::path keyFile) : keyFile_(std::move(keyFile)) {}
@@ -95,7 +106,10 @@ std::u16string UserTextProtector::Unprotect(std::u16string_view stored) const {
   DATA_BLOB entropy = BlobOf(scope);
   LocalBlob out;
   if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
-    return {};
+    const DWORD error = GetLastError();
+    if (NeverReadable(error)) return {};
+    throw UserFacingError(u"The protected text cannot be read for now. " +
+                          SystemErrorText(std::error_code(static_cast<int>(error), std::system_category())));
   }
   return FromUtf8(out.bytes());
 }
