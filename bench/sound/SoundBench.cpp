@@ -9,10 +9,12 @@
 //
 //   quillora_bench_sound MEDIA_MODULE MP3 [RUNS]   (7 runs unless given)
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -24,7 +26,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/MediaModule.h"
@@ -63,6 +64,13 @@ long long Ticks(SoundClock::time_point moment) {
 
 SoundClock::time_point FromTicks(long long ticks) { return SoundClock::time_point(std::chrono::nanoseconds(ticks)); }
 
+// The window idles in its event loop meanwhile, as the program's would.
+void Idle(std::chrono::milliseconds duration) {
+  QEventLoop loop;
+  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 double Milliseconds(SoundClock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -94,10 +102,10 @@ int OneProcess(const char* mediaModule, const char* mp3File) {
     std::fprintf(stderr, "生成 failed: %s\n", qPrintable(world.prompts->messages.join(u'|')));
     return 1;
   }
-  std::this_thread::sleep_for(kListen);
+  Idle(kListen);
   const SoundClock::time_point played = SoundClock::now();
   testing::Click(*form, "Button8");
-  std::this_thread::sleep_for(kListen);
+  Idle(kListen);
   form.reset();
   std::printf("%lld %lld\n", Ticks(replyRead), Ticks(played));
   return 0;

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "tests/support/SoundServer.h"
 
@@ -21,11 +20,18 @@ struct Heard {
   SoundClock::duration Length() const { return last - first; }
 };
 
+// Processes events until then.
+inline void SleepUntil(SoundClock::time_point moment) {
+  while (SoundClock::now() < moment) QTest::qWait(5);
+}
+
 class Listening {
  public:
   Listening() { server_.UseInThisProcess(); }
 
+  // The window's events are processed meanwhile, as the program's loop would.
   std::optional<Heard> Between(SoundClock::time_point from, SoundClock::time_point to) {
+    SleepUntil(to);
     const auto first = monitor_.FirstSound(from, to);
     if (!first) return std::nullopt;
     return Heard{*first, *monitor_.LastSound(from, to)};
@@ -56,6 +62,5 @@ inline bool HelloHeardWhole(const std::optional<Heard>& heard) {
 
 inline double Seconds(SoundClock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-inline void SleepUntil(SoundClock::time_point moment) { std::this_thread::sleep_until(moment); }
 
 }  // namespace quillora::testing
