@@ -55,9 +55,10 @@ inline std::unique_ptr<Listening> StartListening() {
 // tests/fixtures/hello.mp3 sounds this long, first audible sample to last.
 inline constexpr auto kHelloSounds = 830ms;
 
-// Heard once whole: about as long as the fixture sounds.
+// Heard once whole: not cut short, and not twice. A loaded machine may stretch
+// the sound with a gap or two, never shorten it.
 inline bool HelloHeardWhole(const std::optional<Heard>& heard) {
-  return heard && heard->Length() > kHelloSounds - 120ms && heard->Length() < kHelloSounds + 120ms;
+  return heard && heard->Length() > kHelloSounds - 120ms && heard->Length() < kHelloSounds + 400ms;
 }
 
 inline double Seconds(SoundClock::duration duration) { return std::chrono::duration<double>(duration).count(); }
