@@ -6,6 +6,7 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -68,8 +69,9 @@ class GstAudioPlayer final : public AudioPlayer {
     // spends paused delays its first sample in the sound server by as much.
     if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
         gst_element_get_state(playbin_, nullptr, nullptr, kOpenTimeout) != GST_STATE_CHANGE_SUCCESS) {
+      const std::string reason = TakeError();
       Close();
-      throw std::runtime_error("the file cannot be played");
+      throw std::runtime_error(reason);
     }
     open_ = true;
   }
@@ -95,11 +97,29 @@ class GstAudioPlayer final : public AudioPlayer {
     if (playbin_) gst_element_set_state(playbin_, GST_STATE_NULL);
     open_ = false;
     ended_ = false;
+    // What went wrong with the file closed is of no more interest.
+    TakeError();
+  }
+
+  // GStreamer's words for why the file did not open.
+  std::string TakeError() {
+    const std::lock_guard lock(errorMutex_);
+    std::string error = error_.empty() ? "the file cannot be played" : error_;
+    error_.clear();
+    return error;
   }
 
   // On whichever thread posts the message.
-  static GstBusSyncReply NoteMessage(GstBus*, GstMessage* message, gpointer self) {
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) static_cast<GstAudioPlayer*>(self)->ended_ = true;
+  static GstBusSyncReply NoteMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* self = static_cast<GstAudioPlayer*>(data);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) self->ended_ = true;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+      GError* error = nullptr;
+      gst_message_parse_error(message, &error, nullptr);
+      const std::lock_guard lock(self->errorMutex_);
+      if (self->error_.empty() && error) self->error_ = error->message;
+      g_clear_error(&error);
+    }
     return GST_BUS_DROP;
   }
 
@@ -107,6 +127,8 @@ class GstAudioPlayer final : public AudioPlayer {
   std::string unavailable_;
   bool open_ = false;
   std::atomic<bool> ended_ = false;
+  std::mutex errorMutex_;
+  std::string error_;
 };
 
 }  // namespace
