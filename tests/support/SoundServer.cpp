@@ -70,9 +70,10 @@ pid_t Start(std::vector<std::string> arguments, std::vector<std::string> environ
   return child;
 }
 
-// Asks the child to end and waits for it, killing it when it does not.
+// Asks the child to end and waits for it, killing it when it does not. A
+// child already reaped is left alone.
 void End(pid_t child) {
-  if (child <= 0) return;
+  if (child <= 0 || ::waitpid(child, nullptr, WNOHANG) != 0) return;
   ::kill(child, SIGTERM);
   for (auto deadline = SoundClock::now() + 5s; SoundClock::now() < deadline; std::this_thread::sleep_for(10ms)) {
     if (::waitpid(child, nullptr, WNOHANG) == child) return;
@@ -81,10 +82,8 @@ void End(pid_t child) {
   ::waitpid(child, nullptr, 0);
 }
 
-bool Exited(pid_t child) {
-  int status = 0;
-  return ::waitpid(child, &status, WNOHANG) == child;
-}
+// Reaps the child when it has ended.
+bool Exited(pid_t child) { return ::waitpid(child, nullptr, WNOHANG) == child; }
 
 }  // namespace
 
@@ -113,6 +112,7 @@ SoundServer::SoundServer() {
                   environment, -1, folder_ / "log");
   for (const auto deadline = SoundClock::now() + kStartBound; !std::filesystem::exists(folder_ / "native");) {
     if (Exited(server_) || SoundClock::now() > deadline) {
+      End(server_);
       server_ = -1;
       const std::string log = Log();
       std::error_code ignored;
@@ -165,6 +165,8 @@ MonitorRecording::MonitorRecording(const SoundServer& server) {
   for (const auto deadline = SoundClock::now() + kStartBound; samples_.empty();) {
     if (ended_ || SoundClock::now() > deadline) {
       lock.unlock();
+      End(recorder_);
+      reader_.join();
       throw std::runtime_error("the monitor gives no sound: " + server.Log());
     }
     lock.unlock();
