@@ -30,8 +30,8 @@ class SoundWindowTest : public QObject {
   std::unique_ptr<FakeWorld> world_;
   std::unique_ptr<wire::FakeService> synthesis_;
 
-  std::unique_ptr<TForm1> Open() {
-    synthesis_ = Serve(HelloReply());
+  std::unique_ptr<TForm1> Open(const std::string& reply = HelloReply()) {
+    synthesis_ = Serve(reply);
     world_->endpointOfSynthesis = synthesis_->Address();
     world_->tls = synthesis_->Trust();
     Services services = world_->MakeServices();
@@ -115,6 +115,17 @@ class SoundWindowTest : public QObject {
     QVERIFY(listening_->Between(played, closed).has_value());
     QVERIFY(!listening_->Between(closed + 400ms, closed + 2s).has_value());
     QCOMPARE(QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files), QStringList());
+  }
+
+  // Stored under its .mp3 name all the same, and then neither heard nor told.
+  void aReplyThatIsNotAudioPlaysNothingAndSaysNothing() {
+    auto form = Open(HttpReply("200 OK", "audio/mp3", "this is not audio"));
+    const auto clicked = SoundClock::now();
+    Click(*form, "Button2");
+    QVERIFY(!listening_->Between(clicked, SoundClock::now() + 1500ms).has_value());
+    QVERIFY(world_->prompts->messages.isEmpty());
+    QVERIFY(world_->prompts->errors.isEmpty());
+    QCOMPARE(QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files).size(), 1);
   }
 };
 
