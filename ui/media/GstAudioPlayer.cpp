@@ -19,6 +19,12 @@ namespace {
 // Longer than any local file takes to show whether it plays.
 constexpr GstClockTime kOpenTimeout = 10 * GST_SECOND;
 
+// The plug-ins beyond playbin's own that an MP3 played to the sound server
+// goes through. Loaded when the player is made, while the first synthesis
+// waits: loaded by the first open, they held its sound back some 30 ms.
+constexpr const char* kPluginsOfAnMp3[] = {"coreelements", "typefindfunctions", "audioparsers", "mpg123",
+                                           "audioconvert", "audioresample",     "volume",       "pulseaudio"};
+
 class GstAudioPlayer final : public AudioPlayer {
  public:
   GstAudioPlayer() {
@@ -34,6 +40,10 @@ class GstAudioPlayer final : public AudioPlayer {
       return;
     }
     gst_object_ref_sink(playbin_);
+    for (const char* name : kPluginsOfAnMp3) {
+      // One that is missing is the open's to report, as with any file.
+      if (GstPlugin* plugin = gst_plugin_load_by_name(name)) gst_object_unref(plugin);
+    }
     // Sound only: no video or subtitle chain is ever looked for.
     gst_util_set_object_arg(G_OBJECT(playbin_), "flags", "audio");
     // Nothing runs a main loop for this bus: what matters is noted as it is
