@@ -139,7 +139,7 @@ test-asan:
 BENCH_BUILD ?= build-bench
 BENCH_FLAGS ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 STARTUP_RUNS ?= 11
-FIRSTPLAY_RUNS ?= 7
+SOUND_RUNS ?= 7
 SOAK_COUNT ?= 500
 BENCH_BIN = $(BENCH_BUILD)/bench
 
@@ -155,7 +155,7 @@ bench: bench-build
 	$(BENCH_BIN)/quillora_bench_loading $(BENCH_FLAGS)
 	$(BENCH_BIN)/quillora_bench_request $(BENCH_FLAGS)
 	$(BENCH_BIN)/quillora_bench_longtext
-	$(BENCH_BIN)/quillora_bench_firstplay $(BENCH_BUILD)/app/quillora_media tests/fixtures/hello.mp3 $(FIRSTPLAY_RUNS)
+	$(BENCH_BIN)/quillora_bench_sound $(BENCH_BUILD)/app/quillora_media tests/fixtures/hello.mp3 $(SOUND_RUNS)
 
 bench-soak: bench-build
 	$(BENCH_BIN)/quillora_bench_soak $(SOAK_COUNT)

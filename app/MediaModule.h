@@ -1,4 +1,4 @@
-// The player over Qt Multimedia lives in a module of its own beside the
+// The player (GStreamer, or MCI on Windows) lives in a module of its own beside the
 // executable: the program loads it when the first player is made, so a start
 // does not pay for the media libraries.
 #pragma once

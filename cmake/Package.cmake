@@ -42,8 +42,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries the binaries link, found by dpkg-shlibdeps; besides them the
-# player's GStreamer plug-ins (MP3 decoding is in -good) and the CJK font.
+# The libraries the binaries link, found by dpkg-shlibdeps (GStreamer's own
+# for the player module); besides them the player's GStreamer plug-ins
+# (playbin is in -base, MP3 decoding and the PulseAudio output in -good) and
+# the CJK font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-wqy-microhei")
 include(CPack)

@@ -139,12 +139,12 @@ std::string MappedAfterStart(const char* program) {
   return mapped;
 }
 
-// Qt Multimedia comes with the media module, which is loaded for the first
+// GStreamer comes with the media module, which is loaded for the first
 // synthesis; a start that plays nothing needs neither.
 TEST(ProgramProcess, StartLoadsNoMediaLibraries) {
   const std::string mapped = MappedAfterStart(QUILLORA_PROGRAM);
   EXPECT_NE(mapped.find("libQt6Widgets"), std::string::npos) << mapped;
-  EXPECT_EQ(mapped.find("libQt6Multimedia"), std::string::npos);
+  EXPECT_EQ(mapped.find("libgstreamer-1.0"), std::string::npos);
   EXPECT_EQ(mapped.find("quillora_media"), std::string::npos);
 }
 

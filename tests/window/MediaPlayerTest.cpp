@@ -1,16 +1,22 @@
-// The real player over Qt Multimedia, once: an MP3 plays in the background, a
-// reply that is not audio fails without a word.
+// The real player, heard on a sound server of the test's own: an MP3 plays in
+// the background and whole, a new open starts afresh, a play after the end
+// starts from the beginning, stop silences, and a reply that is not audio or a
+// missing module fails without a sound.
 #include <QDir>
-#include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/MediaModule.h"
+#include "tests/window/ListeningTest.h"
 #include "ui/MediaPlayerWidget.h"
 
 namespace quillora {
 
+using namespace testing;
+
 namespace {
+
+const char* const kHello = QUILLORA_FIXTURES "/hello.mp3";
 
 // The test program does not stand beside the media module as the program does.
 void UseTheBuiltModule(MediaPlayerWidget& widget) {
@@ -22,20 +28,28 @@ void UseTheBuiltModule(MediaPlayerWidget& widget) {
 class MediaPlayerTest : public QObject {
   Q_OBJECT
 
+  std::unique_ptr<Listening> listening_;
+
  private slots:
-  void mp3ReachesPlaying() {
+  void initTestCase() {
+    listening_ = StartListening();
+    QVERIFY2(listening_ != nullptr, "no sound server");
+  }
+  void cleanupTestCase() { listening_.reset(); }
+
+  void mp3IsHeardWhole() {
     MediaPlayerWidget widget;
     UseTheBuiltModule(widget);
-    OpenAndPlay(widget, QUILLORA_FIXTURES "/hello.mp3");
-    auto* player = widget.findChild<QMediaPlayer*>();
-    QVERIFY(player != nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
-    widget.Stop();
-    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    const auto asked = SoundClock::now();
+    OpenAndPlay(widget, kHello);
+    // Play returned at once: the sound goes on in the background.
+    QVERIFY(SoundClock::now() - asked < kHelloSounds);
+    const auto heard = listening_->Between(asked, asked + 3s);
+    QVERIFY2(HelloHeardWhole(heard), heard ? qPrintable(QString::number(Seconds(heard->Length()))) : "silence");
   }
 
   // 播放 opens the same file again, a new synthesis its own file: either way
-  // the sound playing ends and the file opened starts from its beginning.
+  // the sound playing ends and the file opened is heard from its beginning.
   void openingWhilePlayingStartsAfresh_data() {
     QTest::addColumn<bool>("anotherFile");
     QTest::newRow("播放 again") << false;
@@ -44,30 +58,58 @@ class MediaPlayerTest : public QObject {
   void openingWhilePlayingStartsAfresh() {
     QFETCH(bool, anotherFile);
     QTemporaryDir folder;
-    const QString first = QStringLiteral(QUILLORA_FIXTURES "/hello.mp3");
+    const QString first = QString::fromUtf8(kHello);
     const QString next = anotherFile ? folder.filePath(QStringLiteral("next.mp3")) : first;
     if (anotherFile) QVERIFY(QFile::copy(first, next));
     MediaPlayerWidget widget;
     UseTheBuiltModule(widget);
+    const auto started = SoundClock::now();
     OpenAndPlay(widget, first.toStdString());
-    auto* player = widget.findChild<QMediaPlayer*>();
-    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
-    // Into the sound by a seek. Without a sound card the pipeline at times
-    // neither seeks nor runs; the fresh start shows in the position all the same.
-    player->setPosition(800);
-    static_cast<void>(QTest::qWaitFor([player] { return player->position() >= 800; }, 5000));
+    // Halfway into the sound.
+    SleepUntil(started + 500ms);
+    const auto reopened = SoundClock::now();
     OpenAndPlay(widget, next.toStdString());
-    QCOMPARE(player->source(), QUrl::fromLocalFile(next));
-    QCOMPARE(player->position(), qint64{0});
-    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
+    QVERIFY(listening_->Between(started, reopened).has_value());
+    const auto after = listening_->Between(reopened, reopened + 3s);
+    QVERIFY(HelloHeardWhole(after));
+  }
+
+  void playAfterTheEndStartsFromTheBeginning() {
+    MediaPlayerWidget widget;
+    UseTheBuiltModule(widget);
+    const auto started = SoundClock::now();
+    OpenAndPlay(widget, kHello);
+    QVERIFY(HelloHeardWhole(listening_->Between(started, started + 2s)));
+    const auto again = SoundClock::now();
+    widget.Play();
+    QVERIFY(HelloHeardWhole(listening_->Between(again, again + 3s)));
+  }
+
+  // Within the sound server's buffer; then silence, and a play after it
+  // starts from the beginning.
+  void stopSilences() {
+    MediaPlayerWidget widget;
+    UseTheBuiltModule(widget);
+    const auto started = SoundClock::now();
+    OpenAndPlay(widget, kHello);
+    SleepUntil(started + 400ms);
+    const auto stopped = SoundClock::now();
+    widget.Stop();
+    QVERIFY(listening_->Between(started, stopped).has_value());
+    QVERIFY(!listening_->Between(stopped + 400ms, stopped + 1500ms).has_value());
+    const auto again = SoundClock::now();
+    widget.Play();
+    QVERIFY(HelloHeardWhole(listening_->Between(again, again + 3s)));
   }
 
   void notAudioFailsSilently() {
     MediaPlayerWidget widget;
     UseTheBuiltModule(widget);
+    QVERIFY_THROWS_EXCEPTION(std::exception, widget.Open(QUILLORA_FIXTURES "/not-audio.mp3"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, widget.Play());
+    const auto asked = SoundClock::now();
     OpenAndPlay(widget, QUILLORA_FIXTURES "/not-audio.mp3");
-    auto* player = widget.findChild<QMediaPlayer*>();
-    QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::InvalidMedia, 10000);
+    QVERIFY(!listening_->Between(asked, asked + 1500ms).has_value());
   }
 
   // Reported as a value by the loader; the player made without it fails to
@@ -80,10 +122,11 @@ class MediaPlayerTest : public QObject {
 
     MediaPlayerWidget widget;
     widget.SetBackendFactory(MediaModulePlayers(missing));
-    QVERIFY_THROWS_EXCEPTION(std::exception, widget.Open(QUILLORA_FIXTURES "/hello.mp3"));
-    OpenAndPlay(widget, QUILLORA_FIXTURES "/hello.mp3");
+    QVERIFY_THROWS_EXCEPTION(std::exception, widget.Open(kHello));
+    const auto asked = SoundClock::now();
+    OpenAndPlay(widget, kHello);
     widget.Stop();
-    QVERIFY(widget.findChild<QMediaPlayer*>() == nullptr);
+    QVERIFY(!listening_->Between(asked, asked + 1500ms).has_value());
   }
 
   // Made ahead of the first play, and only once.
@@ -97,11 +140,11 @@ class MediaPlayerTest : public QObject {
     });
     widget.PrepareBackend();
     QCOMPARE(made, 1);
-    QVERIFY(widget.findChild<QMediaPlayer*>() != nullptr);
     widget.PrepareBackend();
-    OpenAndPlay(widget, QUILLORA_FIXTURES "/hello.mp3");
+    const auto asked = SoundClock::now();
+    OpenAndPlay(widget, kHello);
     QCOMPARE(made, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(widget.findChild<QMediaPlayer*>()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    QVERIFY(HelloHeardWhole(listening_->Between(asked, asked + 3s)));
   }
 
   void playWithNothingOpenFails() {

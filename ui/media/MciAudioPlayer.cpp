@@ -1,5 +1,5 @@
 // The player over the Windows media control interface (MCI), in a module of
-// its own like the Qt Multimedia one elsewhere: the device is chosen from the
+// its own like the GStreamer one elsewhere: the device is chosen from the
 // file's extension, playback runs in the background, and a play at the end
 // starts again from the beginning.
 #include <windows.h>

@@ -1,0 +1,135 @@
+// What a listener hears of the window: 生成 against a loopback fake of the
+// service, with the real media module, on a sound server of the test's own.
+#include <QtTest>
+#include <fstream>
+#include <iterator>
+
+#include "app/MediaModule.h"
+#include "tests/window/FakeServices.h"
+#include "tests/window/ListeningTest.h"
+#include "tests/window/WindowTestHelpers.h"
+#include "ui/LimitedMemo.h"
+
+namespace quillora {
+
+using namespace testing;
+
+namespace {
+
+std::string HelloReply() {
+  std::ifstream file(QUILLORA_FIXTURES "/hello.mp3", std::ios::binary);
+  return HttpReply("200 OK", "audio/mp3", {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+}
+
+}  // namespace
+
+class SoundWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<Listening> listening_;
+  std::unique_ptr<FakeWorld> world_;
+  std::unique_ptr<wire::FakeService> synthesis_;
+
+  std::unique_ptr<TForm1> Open(const std::string& reply = HelloReply()) {
+    synthesis_ = Serve(reply);
+    world_->endpointOfSynthesis = synthesis_->Address();
+    world_->tls = synthesis_->Trust();
+    Services services = world_->MakeServices();
+    services.makePlayer = MediaModulePlayers(QStringLiteral(QUILLORA_MEDIA_MODULE));
+    auto form = std::make_unique<TForm1>(std::move(services));
+    form->show();
+    Control<QLineEdit>(*form, "Edit_Token")->setText(QStringLiteral("tok"));
+    Control<LimitedMemo>(*form, "Memo_text")->setContentText(u"你好");
+    return form;
+  }
+
+  // Clicks 生成 and hears the reply whole once the wait is over.
+  void Generate(const TForm1& form) {
+    const auto clicked = SoundClock::now();
+    Click(form, "Button2");
+    QVERIFY(world_->prompts->messages.isEmpty());
+    const auto heard = listening_->Between(clicked, SoundClock::now() + 3s);
+    QVERIFY2(HelloHeardWhole(heard), heard ? qPrintable(QString::number(Seconds(heard->Length()))) : "silence");
+    // Not before the wait of half a second.
+    QVERIFY(heard->first - clicked >= 500ms);
+  }
+
+ private slots:
+  void initTestCase() {
+    listening_ = StartListening();
+    QVERIFY2(listening_ != nullptr, "no sound server");
+  }
+  void cleanupTestCase() { listening_.reset(); }
+  void init() { world_ = std::make_unique<FakeWorld>(); }
+  void cleanup() {
+    synthesis_.reset();
+    world_.reset();
+  }
+
+  void generateThenPlayIsHeardWholeEachTime() {
+    auto form = Open();
+    Generate(*form);
+    const auto again = SoundClock::now();
+    Click(*form, "Button8");
+    QVERIFY(HelloHeardWhole(listening_->Between(again, again + 3s)));
+  }
+
+  // The sound playing goes on through the wait, and the new reply is then
+  // heard from its beginning.
+  void theOldSoundPlaysUntilTheNewOneStarts() {
+    auto form = Open();
+    Generate(*form);
+    const auto played = SoundClock::now();
+    Click(*form, "Button8");
+    SleepUntil(played + 100ms);
+    const auto clicked = SoundClock::now();
+    Click(*form, "Button2");
+    const auto returned = SoundClock::now();
+    QVERIFY(listening_->Between(clicked + 50ms, clicked + 450ms).has_value());
+    const auto heard = listening_->Between(clicked + 500ms, returned + 3s);
+    QVERIFY(heard.has_value());
+    QVERIFY(heard->last - (clicked + 500ms) > kHelloSounds - 120ms);
+  }
+
+  void stopSilences() {
+    auto form = Open();
+    Generate(*form);
+    const auto played = SoundClock::now();
+    Click(*form, "Button8");
+    SleepUntil(played + 400ms);
+    const auto stopped = SoundClock::now();
+    Click(*form, "Button11");
+    QVERIFY(listening_->Between(played, stopped).has_value());
+    QVERIFY(!listening_->Between(stopped + 400ms, stopped + 2s).has_value());
+  }
+
+  void nothingPlaysAfterTheClose() {
+    auto form = Open();
+    Generate(*form);
+    const auto played = SoundClock::now();
+    Click(*form, "Button8");
+    SleepUntil(played + 300ms);
+    const auto closed = SoundClock::now();
+    form->close();
+    form.reset();
+    QVERIFY(listening_->Between(played, closed).has_value());
+    QVERIFY(!listening_->Between(closed + 400ms, closed + 2s).has_value());
+    QCOMPARE(QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files), QStringList());
+  }
+
+  // Stored under its .mp3 name all the same, and then neither heard nor told.
+  void aReplyThatIsNotAudioPlaysNothingAndSaysNothing() {
+    auto form = Open(HttpReply("200 OK", "audio/mp3", "this is not audio"));
+    const auto clicked = SoundClock::now();
+    Click(*form, "Button2");
+    QVERIFY(!listening_->Between(clicked, SoundClock::now() + 1500ms).has_value());
+    QVERIFY(world_->prompts->messages.isEmpty());
+    QVERIFY(world_->prompts->errors.isEmpty());
+    QCOMPARE(QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files).size(), 1);
+  }
+};
+
+}  // namespace quillora
+
+QTEST_MAIN(quillora::SoundWindowTest)
+#include "SoundWindowTest.moc"
