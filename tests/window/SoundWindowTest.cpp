@@ -117,6 +117,23 @@ class SoundWindowTest : public QObject {
     QCOMPARE(QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files), QStringList());
   }
 
+  // A text of four requests: the four replies joined are heard as one, each
+  // one's frames in turn (34 frames of 576 samples at 16 kHz apiece).
+  void aLongTextIsHeardWholeAsOneSound() {
+    auto form = Open();
+    std::u16string text;
+    for (int sentence = 0; sentence < 4; ++sentence) text += std::u16string(59, u'中') + u"。";
+    Control<LimitedMemo>(*form, "Memo_text")->setContentText(text);
+    const auto clicked = SoundClock::now();
+    Click(*form, "Button2");
+    QCOMPARE(synthesis_->Requests().size(), std::size_t{4});
+    constexpr auto kHelloLasts = std::chrono::microseconds(34 * 576 * 1'000 / 16);
+    constexpr auto kJoinedSounds = 3 * kHelloLasts + kHelloSounds;
+    const auto heard = listening_->Between(clicked, SoundClock::now() + kJoinedSounds + 3s);
+    QVERIFY2(heard && heard->Length() > kJoinedSounds - 120ms && heard->Length() < kJoinedSounds + 400ms,
+             heard ? qPrintable(QString::number(Seconds(heard->Length()))) : "silence");
+  }
+
   // Stored under its .mp3 name all the same, and then neither heard nor told.
   void aReplyThatIsNotAudioPlaysNothingAndSaysNothing() {
     auto form = Open(HttpReply("200 OK", "audio/mp3", "this is not audio"));
