@@ -86,8 +86,9 @@ int OneProcess(const char* mediaModule, const char* mp3File) {
   world.tls = service.Trust();
   Services services = world.MakeServices();
   SoundClock::time_point replyRead;
-  services.send = [&replyRead](const http::Route& route, std::size_t maxBody, std::string_view request) {
-    http::Outcome outcome = http::Send(route, maxBody, request);
+  services.send = [&replyRead](const http::Route& route, const http::BodyLimitFor& bodyLimit,
+                                std::string_view request) {
+    http::Outcome outcome = http::Send(route, bodyLimit, request);
     replyRead = SoundClock::now();
     return outcome;
   };
