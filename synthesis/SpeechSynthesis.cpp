@@ -1,5 +1,6 @@
 #include "synthesis/SpeechSynthesis.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
