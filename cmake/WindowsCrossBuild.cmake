@@ -44,7 +44,7 @@ set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 # Test programs of the POSIX side alone; the Windows counterparts of the
-# platform ones are in tests/windows.
+# platform ones are in tests/wine.
 set(QUILLORA_POSIX_ONLY_TESTS
   unit_instance          # fork, flock and the runtime folder's modes
   unit_protect           # the AES form and its key file's modes

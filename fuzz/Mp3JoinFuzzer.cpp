@@ -12,7 +12,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "synthesis/Mp3Join.h"
-#include "tests/support/Mp3Frames.h"
+#include "tests/support/sound/Mp3Frames.h"
 
 namespace quillora::fuzz {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/codepage/Utf.h"
 #include "platform/text/Ascii.h"
 #include "synthesis/PercentEncoding.h"
-#include "tests/support/SpeechServiceReading.h"
+#include "tests/support/wire/SpeechServiceReading.h"
 
 namespace quillora::fuzz {
 namespace {

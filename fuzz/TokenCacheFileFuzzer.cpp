@@ -10,7 +10,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/protect/UserTextProtector.h"
-#include "tests/support/ScriptedClock.h"
+#include "tests/support/clock/ScriptedClock.h"
 #include "token/TokenCache.h"
 
 namespace quillora::fuzz {

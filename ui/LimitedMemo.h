@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/MemoCapacity.h"
-#include "ui/TextCounts.h"
+#include "ui/textinput/MemoCapacity.h"
+#include "ui/textinput/TextCounts.h"
 
 namespace quillora {
 

@@ -16,9 +16,9 @@
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/RatioReport.h"
 #include "bench/support/SampleText.h"
-#include "tests/window/FakeServices.h"
+#include "tests/support/window/FakeServices.h"
 #include "ui/LimitedMemo.h"
-#include "ui/TextFileLoading.h"
+#include "ui/textinput/TextFileLoading.h"
 #include "ui/Unit1.h"
 
 namespace quillora::bench {

@@ -19,9 +19,9 @@
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/SampleText.h"
 #include "platform/codepage/Utf.h"
-#include "tests/wire/FakeService.h"
-#include "tests/window/FakeServices.h"
-#include "tests/window/WindowTestHelpers.h"
+#include "tests/support/wire/FakeService.h"
+#include "tests/support/window/FakeServices.h"
+#include "tests/support/window/WindowDriving.h"
 #include "ui/Unit1.h"
 
 namespace quillora::bench {

@@ -23,7 +23,7 @@
 #include "synthesis/RandomName.h"
 #include "synthesis/SynthesisReply.h"
 #include "synthesis/SynthesisRequest.h"
-#include "tests/wire/FakeService.h"
+#include "tests/support/wire/FakeService.h"
 #include "token/TokenCut.h"
 #include "token/TokenRequestBody.h"
 

@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "tests/wire/FakeService.h"
+#include "tests/support/wire/FakeService.h"
 
 namespace quillora::bench {
 

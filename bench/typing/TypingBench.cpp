@@ -20,9 +20,9 @@
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/RatioReport.h"
 #include "bench/support/SampleText.h"
-#include "tests/window/FakeServices.h"
+#include "tests/support/window/FakeServices.h"
 #include "ui/LimitedMemo.h"
-#include "ui/TextCounts.h"
+#include "ui/textinput/TextCounts.h"
 #include "ui/Unit1.h"
 
 namespace quillora::bench {

@@ -22,8 +22,8 @@
 #include "platform/files/FileIo.h"
 #include "platform/protect/UserTextProtector.h"
 #include "settings/Credentials.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/ScriptedClock.h"
+#include "tests/support/files/ScratchFolder.h"
+#include "tests/support/clock/ScriptedClock.h"
 #include "token/TokenCache.h"
 
 namespace quillora {

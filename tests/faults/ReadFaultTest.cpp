@@ -12,8 +12,8 @@
 #include "platform/files/FileIo.h"
 #include "platform/protect/UserTextProtector.h"
 #include "settings/Credentials.h"
-#include "tests/faults/FailingCalls.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/faults/FailingCalls.h"
+#include "tests/support/files/ScratchFolder.h"
 
 namespace quillora {
 namespace {

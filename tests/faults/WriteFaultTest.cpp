@@ -24,7 +24,7 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/protect/UserTextProtector.h"
 #include "settings/Credentials.h"
-#include "tests/faults/FailingCalls.h"
+#include "tests/support/faults/FailingCalls.h"
 #include "token/TokenCache.h"
 
 namespace quillora {

@@ -10,7 +10,7 @@
 #include "app/Style.h"
 #include "app/WindowIcon.h"
 #include "platform/error/UserFacingError.h"
-#include "tests/window/FakeServices.h"
+#include "tests/support/window/FakeServices.h"
 #include "ui/StandardError.h"
 #include "ui/Unit1.h"
 

@@ -15,8 +15,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "tests/window/FakeServices.h"
-#include "tests/window/WindowTestHelpers.h"
+#include "tests/support/window/FakeServices.h"
+#include "tests/support/window/WindowDriving.h"
 #include "ui/StatusPanel.h"
 #include "ui/Unit1.h"
 #include "ui/WindowPlacement.h"

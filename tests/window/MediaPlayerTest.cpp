@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "app/MediaModule.h"
-#include "tests/window/ListeningTest.h"
+#include "tests/support/sound/Listening.h"
 #include "ui/MediaPlayerWidget.h"
 
 namespace quillora {

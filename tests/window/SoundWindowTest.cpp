@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "app/MediaModule.h"
-#include "tests/window/FakeServices.h"
-#include "tests/window/ListeningTest.h"
-#include "tests/window/WindowTestHelpers.h"
+#include "tests/support/window/FakeServices.h"
+#include "tests/support/sound/Listening.h"
+#include "tests/support/window/WindowDriving.h"
 #include "ui/LimitedMemo.h"
 
 namespace quillora {

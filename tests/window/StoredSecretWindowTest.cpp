@@ -4,8 +4,8 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-#include "tests/window/FakeServices.h"
-#include "tests/window/WindowTestHelpers.h"
+#include "tests/support/window/FakeServices.h"
+#include "tests/support/window/WindowDriving.h"
 
 namespace quillora {
 

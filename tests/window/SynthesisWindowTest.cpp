@@ -11,8 +11,8 @@
 #include "synthesis/Mp3Join.h"
 #include "synthesis/SynthesisRequest.h"
 #include "synthesis/SynthesisReply.h"
-#include "tests/window/FakeServices.h"
-#include "tests/window/WindowTestHelpers.h"
+#include "tests/support/window/FakeServices.h"
+#include "tests/support/window/WindowDriving.h"
 #include "ui/LimitedMemo.h"
 #include "ui/Prompts.h"
 

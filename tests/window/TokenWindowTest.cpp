@@ -7,9 +7,9 @@
 #include <chrono>
 #include <optional>
 
-#include "tests/wire/NeverAccepting.h"
-#include "tests/window/FakeServices.h"
-#include "tests/window/WindowTestHelpers.h"
+#include "tests/support/wire/NeverAccepting.h"
+#include "tests/support/window/FakeServices.h"
+#include "tests/support/window/WindowDriving.h"
 
 namespace quillora {
 

@@ -1,7 +1,7 @@
 // The fake's TLS settings must hold on their own, or the client's refusals of
 // other versions would prove nothing: a plain OpenSSL client pinned to each
 // version completes the handshake with a service offering only that version.
-#include "tests/wire/FakeService.h"
+#include "tests/support/wire/FakeService.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

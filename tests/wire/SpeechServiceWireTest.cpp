@@ -6,9 +6,9 @@
 
 #include "platform/http/HttpClient.h"
 #include "synthesis/SpeechSynthesis.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/SpeechServiceReading.h"
-#include "tests/wire/FakeService.h"
+#include "tests/support/files/ScratchFolder.h"
+#include "tests/support/wire/SpeechServiceReading.h"
+#include "tests/support/wire/FakeService.h"
 
 namespace quillora {
 namespace {

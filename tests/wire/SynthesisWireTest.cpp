@@ -13,11 +13,11 @@
 #include "synthesis/SpeechSynthesis.h"
 #include "synthesis/SynthesisReply.h"
 #include "synthesis/SynthesisRequest.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/wire/AllocationMeter.h"
-#include "tests/wire/BuiltRequestRun.h"
-#include "tests/wire/FakeService.h"
-#include "tests/wire/WireCase.h"
+#include "tests/support/files/ScratchFolder.h"
+#include "tests/support/memory/AllocationMeter.h"
+#include "tests/support/wire/BuiltRequestRun.h"
+#include "tests/support/wire/FakeService.h"
+#include "tests/support/wire/WireCase.h"
 
 namespace quillora {
 namespace {
@@ -73,7 +73,7 @@ class MeasuredSynthesis : public ScratchFolderTest {
                                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body});
     const SynthesisContext context{{service.Address(), service.Trust(), {}}, &http::Send, folder_,
                                    [](std::size_t, std::size_t) { return true; }};
-    const wire::AllocationMeter meter;
+    const AllocationMeter meter;
     const auto start = std::chrono::steady_clock::now();
     SynthesisResult result = SynthesizeSpeech({u"tok", u"text", {u"5", u"0", u"5", u"5"}}, context);
     const auto took = std::chrono::steady_clock::now() - start;

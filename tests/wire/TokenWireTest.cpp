@@ -11,8 +11,8 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/codepage/Utf.h"
-#include "tests/wire/BuiltRequestRun.h"
-#include "tests/wire/WireCase.h"
+#include "tests/support/wire/BuiltRequestRun.h"
+#include "tests/support/wire/WireCase.h"
 #include "token/ReplyMasking.h"
 #include "token/TokenCut.h"
 #include "token/TokenRequest.h"

@@ -1,4 +1,4 @@
-#include "tests/wire/WireCase.h"
+#include "tests/support/wire/WireCase.h"
 
 #include <gtest/gtest.h>
 

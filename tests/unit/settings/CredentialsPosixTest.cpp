@@ -11,20 +11,20 @@
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/profile/ProfileFile.h"
-#include "tests/support/OrdinaryUser.h"
-#include "tests/unit/settings/CredentialsFolder.h"
+#include "tests/support/users/OrdinaryUser.h"
+#include "tests/unit/settings/CredentialsFileTest.h"
 
 namespace quillora {
 namespace {
 
-TEST_F(CredentialsFile, NewFileIsUtf8WithoutMark) {
+TEST_F(CredentialsFileTest, NewFileIsUtf8WithoutMark) {
   SaveCredentials(programFolder_, {}, Protector());
   EXPECT_EQ(ConfigText(), ToUtf8(u"[参数]\r\nAppID=\r\nSecretKey=\r\n"));
 }
 
 // The protected form of n ASCII characters takes 7 + 4 * ceil((n + 28) / 3):
 // 2047 for 1502 of them, the most a read gives back; 2051 for 1503.
-TEST_F(CredentialsFile, LongestSecretThatFitsIsStoredAndOneMoreIsRefused) {
+TEST_F(CredentialsFileTest, LongestSecretThatFitsIsStoredAndOneMoreIsRefused) {
   SaveCredentials(programFolder_, {u"a1", std::u16string(1502, u'k')}, Protector());
   EXPECT_EQ(ReadProfileString(config_, u"参数", u"SecretKey").size(), 2047u);
   EXPECT_EQ(LoadCredentials(programFolder_, Protector())->secretKey, std::u16string(1502, u'k'));
@@ -35,7 +35,7 @@ TEST_F(CredentialsFile, LongestSecretThatFitsIsStoredAndOneMoreIsRefused) {
 }
 
 // `truncate -s 1T Config.ini` once ended the program for want of memory.
-TEST_F(CredentialsFile, SparseFileOfATebibyteIsToldAndKept) {
+TEST_F(CredentialsFileTest, SparseFileOfATebibyteIsToldAndKept) {
   SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
   constexpr std::uintmax_t kTebibyte = std::uintmax_t{1} << 40;
   std::filesystem::resize_file(config_, kTebibyte);
@@ -55,7 +55,7 @@ TEST_F(CredentialsFile, SparseFileOfATebibyteIsToldAndKept) {
 // A Config.ini the start could not read, put right while the program runs: a
 // save then writes neither key, rather than the empty values read over the
 // stored ones, and says why.
-TEST_F(CredentialsFile, FileThatCouldNotBeReadIsNotOverwrittenWhenItCanBe) {
+TEST_F(CredentialsFileTest, FileThatCouldNotBeReadIsNotOverwrittenWhenItCanBe) {
   // The ordinary user's own folder, as a program folder is.
   if (::geteuid() == 0) {
     const passwd* nobody = ::getpwnam("nobody");

@@ -10,7 +10,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/protect/UserTextProtector.h"
-#include "tests/unit/settings/CredentialsFolder.h"
+#include "tests/unit/settings/CredentialsFileTest.h"
 
 namespace quillora {
 namespace {
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 // The file as the program reads it, whatever its form.
 std::u16string Decoded(const std::string& bytes) { return DecodeText(bytes).value_or(u"(not decodable)"); }
 
-TEST_F(CredentialsFile, NoFileThenSaveCreatesTheSectionWithBothKeysEmpty) {
+TEST_F(CredentialsFileTest, NoFileThenSaveCreatesTheSectionWithBothKeysEmpty) {
   EXPECT_FALSE(LoadCredentials(programFolder_, Protector()));
   SaveCredentials(programFolder_, {}, Protector());
   EXPECT_EQ(Decoded(ConfigText()), u"[参数]\r\nAppID=\r\nSecretKey=\r\n");
@@ -30,12 +30,12 @@ TEST_F(CredentialsFile, NoFileThenSaveCreatesTheSectionWithBothKeysEmpty) {
   EXPECT_EQ(loaded->secretKey, u"");
 }
 
-TEST_F(CredentialsFile, FolderOfThatNameIsNoFile) {
+TEST_F(CredentialsFileTest, FolderOfThatNameIsNoFile) {
   fs::create_directory(config_);
   EXPECT_FALSE(LoadCredentials(programFolder_, Protector()));
 }
 
-TEST_F(CredentialsFile, SecretProtectedUnderAnotherKeyReadsEmpty) {
+TEST_F(CredentialsFileTest, SecretProtectedUnderAnotherKeyReadsEmpty) {
   SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
   const UserTextProtector otherUser(folder_ / "other" / "key");
   const auto loaded = LoadCredentials(programFolder_, otherUser);
@@ -44,7 +44,7 @@ TEST_F(CredentialsFile, SecretProtectedUnderAnotherKeyReadsEmpty) {
   EXPECT_EQ(loaded->secretKey, u"");
 }
 
-TEST_F(CredentialsFile, SaveToAReadOnlyFileNamesItAndKeepsIt) {
+TEST_F(CredentialsFileTest, SaveToAReadOnlyFileNamesItAndKeepsIt) {
   const std::string before = ToUtf8(u"[参数]\r\nAppID=a\r\n");
   WriteWholeFile(config_, before);
   MakeReadOnly(config_);
@@ -60,7 +60,7 @@ TEST_F(CredentialsFile, SaveToAReadOnlyFileNamesItAndKeepsIt) {
 // A file too large to be a Config.ini reads as no values, and no save touches
 // it: neither one that would write back the empty values read, nor one with
 // new values.
-TEST_F(CredentialsFile, FileTooLargeToReadGivesNoValuesAndIsNeverWritten) {
+TEST_F(CredentialsFileTest, FileTooLargeToReadGivesNoValuesAndIsNeverWritten) {
   SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
   fs::resize_file(config_, (1 << 20) + 1);
   const std::string before = ConfigText();
@@ -91,7 +91,7 @@ class KeyUnusableForNow final : public TextProtector {
   }
 };
 
-TEST_F(CredentialsFile, SecretThatCannotBeReadForNowIsKeptBySave) {
+TEST_F(CredentialsFileTest, SecretThatCannotBeReadForNowIsKeptBySave) {
   SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
   const std::string before = ConfigText();
   const auto loaded = LoadCredentials(programFolder_, KeyUnusableForNow());
@@ -106,7 +106,7 @@ TEST_F(CredentialsFile, SecretThatCannotBeReadForNowIsKeptBySave) {
   EXPECT_EQ(LoadCredentials(programFolder_, Protector())->secretKey, u"s1");
 }
 
-TEST_F(CredentialsFile, SecretThatCannotBeProtectedLeavesBothKeysAsTheyWere) {
+TEST_F(CredentialsFileTest, SecretThatCannotBeProtectedLeavesBothKeysAsTheyWere) {
   SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
   const std::string before = ConfigText();
   EXPECT_THROW(SaveCredentials(programFolder_, {u"a2", u"s2"}, KeyUnusableForNow()), UserFacingError);
@@ -114,7 +114,7 @@ TEST_F(CredentialsFile, SecretThatCannotBeProtectedLeavesBothKeysAsTheyWere) {
 }
 
 // A longer stored form would read back cut, and a cut one unprotects to nothing.
-TEST_F(CredentialsFile, SecretStoredLongerThanAReadGivesBackIsRefusedAndNothingWritten) {
+TEST_F(CredentialsFileTest, SecretStoredLongerThanAReadGivesBackIsRefusedAndNothingWritten) {
   SaveCredentials(programFolder_, {u"a1", u"s1"}, Protector());
   const std::string before = ConfigText();
   try {
@@ -140,10 +140,10 @@ struct HandWrittenForm {
 
 void PrintTo(const HandWrittenForm& form, std::ostream* out) { *out << form.name; }
 
-class HandWrittenConfig : public CredentialsFile, public testing::WithParamInterface<HandWrittenForm> {
+class HandWrittenConfig : public CredentialsFileTest, public testing::WithParamInterface<HandWrittenForm> {
  protected:
   void SetUp() override {
-    CredentialsFile::SetUp();
+    CredentialsFileTest::SetUp();
     // Every text below holds no other Chinese than these.
     if (GetParam().encode == EncodeAnsi && !AnsiCanHold(u"参数说明其他")) {
       GTEST_SKIP() << "the ANSI code page of this system holds no Chinese";

@@ -18,7 +18,7 @@
 
 #include "platform/files/FileIo.h"
 #include "synthesis/Mp3Join.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/files/ScratchFolder.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Mp3Frames.h"
+#include "tests/support/sound/Mp3Frames.h"
 
 namespace quillora {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/files/FileIo.h"
 #include "synthesis/Mp3Join.h"
 #include "synthesis/TempAudio.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/files/ScratchFolder.h"
 
 namespace quillora {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/codepage/Utf.h"
 #include "synthesis/SynthesisRequest.h"
-#include "tests/support/SpeechServiceReading.h"
+#include "tests/support/wire/SpeechServiceReading.h"
 
 namespace quillora {
 namespace {

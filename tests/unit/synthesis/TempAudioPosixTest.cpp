@@ -2,7 +2,7 @@
 // side has: names that differ in case only, and symbolic links for anyone.
 #include <gtest/gtest.h>
 
-#include "tests/unit/synthesis/TempAudioFolder.h"
+#include "tests/unit/synthesis/DeleteTempAudioTest.h"
 
 namespace quillora {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/codepage/Utf.h"
-#include "tests/unit/synthesis/TempAudioFolder.h"
+#include "tests/unit/synthesis/DeleteTempAudioTest.h"
 
 namespace quillora {
 namespace {

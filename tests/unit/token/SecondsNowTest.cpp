@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/support/ScriptedClock.h"
+#include "tests/support/clock/ScriptedClock.h"
 
 namespace quillora {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
-#include "tests/support/OrdinaryUser.h"
-#include "tests/unit/token/TokenCacheFolder.h"
+#include "tests/support/users/OrdinaryUser.h"
+#include "tests/unit/token/TokenCacheTest.h"
 
 namespace quillora {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/codepage/TextDecoding.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/protect/UserTextProtector.h"
-#include "tests/unit/token/TokenCacheFolder.h"
+#include "tests/unit/token/TokenCacheTest.h"
 
 namespace quillora {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ScriptedClock.h"
+#include "tests/support/clock/ScriptedClock.h"
 #include "token/TokenRequestBody.h"
 
 namespace quillora {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/error/UserFacingError.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/files/ScratchFolder.h"
 
 namespace quillora {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/error/UserFacingError.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/files/ScratchFolder.h"
 
 namespace quillora {
 namespace {

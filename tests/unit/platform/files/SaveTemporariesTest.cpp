@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "platform/files/FileIo.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/files/ScratchFolder.h"
 
 namespace quillora {
 namespace {

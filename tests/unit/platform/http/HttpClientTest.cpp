@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/wire/FakeService.h"
-#include "tests/wire/NeverAccepting.h"
-#include "tests/wire/WireCase.h"
-#include "tests/wire/WireRun.h"
+#include "tests/support/wire/FakeService.h"
+#include "tests/support/wire/NeverAccepting.h"
+#include "tests/support/wire/WireCase.h"
+#include "tests/support/wire/WireRun.h"
 
 namespace quillora::http {
 namespace {

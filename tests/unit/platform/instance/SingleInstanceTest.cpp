@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/error/UserFacingError.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/files/ScratchFolder.h"
 
 namespace quillora {
 namespace {

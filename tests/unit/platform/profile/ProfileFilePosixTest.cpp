@@ -7,19 +7,19 @@
 #include "platform/codepage/TextDecoding.h"
 #include "platform/codepage/Utf.h"
 #include "platform/files/FileIo.h"
-#include "tests/unit/platform/profile/ProfileFolder.h"
+#include "tests/unit/platform/profile/ProfileFileTest.h"
 
 namespace quillora {
 namespace {
 
-TEST_F(ProfileFile, CreatedFileIsAnsiTextWithoutMark) {
+TEST_F(ProfileFileTest, CreatedFileIsAnsiTextWithoutMark) {
   WriteProfileString(file_, u"参数", u"AppID", u"");
   WriteProfileString(file_, u"参数", u"SecretKey", u"s");
   EXPECT_EQ(ReadWholeFile(file_), EncodeAnsi(u"[参数]\r\nAppID=\r\nSecretKey=s\r\n"));
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"SecretKey"), u"s");
 }
 
-TEST_F(ProfileFile, AnsiFileFromChineseWindowsIsRead) {
+TEST_F(ProfileFileTest, AnsiFileFromChineseWindowsIsRead) {
   WriteWholeFile(file_, "[\xB2\xCE\xCA\xFD]\r\nAppID=\xD6\xD0\r\n");  // GB18030 "[参数]" "AppID=中"
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"中");
 }
@@ -44,7 +44,7 @@ void PrintTo(const KeptBytesCase& c, std::ostream* out) { *out << c.name; }
 
 std::string Utf16Le(std::u16string_view text) { return EncodeUtf16Le(text); }
 
-class ProfileKeptBytes : public ProfileFile, public testing::WithParamInterface<KeptBytesCase> {};
+class ProfileKeptBytes : public ProfileFileTest, public testing::WithParamInterface<KeptBytesCase> {};
 
 // Only the written key's line changes; every other byte of the file, in
 // whatever encoding it is, stays as it was, and the value reads back.

@@ -8,28 +8,28 @@
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
-#include "tests/unit/platform/profile/ProfileFolder.h"
+#include "tests/unit/platform/profile/ProfileFileTest.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST_F(ProfileFile, Utf16LeFileStaysUtf16Le) {
+TEST_F(ProfileFileTest, Utf16LeFileStaysUtf16Le) {
   WriteWholeFile(file_, "\xFF\xFE" + EncodeUtf16Le(u"; 说明\r\n[参数]\r\nAppID=1\r\n"));
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"1");
   WriteProfileString(file_, u"参数", u"SecretKey", u"密");
   EXPECT_EQ(ReadWholeFile(file_), "\xFF\xFE" + EncodeUtf16Le(u"; 说明\r\n[参数]\r\nAppID=1\r\nSecretKey=密\r\n"));
 }
 
-TEST_F(ProfileFile, Utf8MarkIsSkippedOnReadingAndKeptOnWriting) {
+TEST_F(ProfileFileTest, Utf8MarkIsSkippedOnReadingAndKeptOnWriting) {
   WriteWholeFile(file_, "\xEF\xBB\xBF" + ToUtf8(u"[参数]\r\nAppID=1\r\n"));
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"1");
   WriteProfileString(file_, u"参数", u"AppID", u"2");
   EXPECT_EQ(ReadWholeFile(file_), "\xEF\xBB\xBF" + ToUtf8(u"[参数]\r\nAppID=2\r\n"));
 }
 
-TEST_F(ProfileFile, MissingOrUnreadableFileReadsEmpty) {
+TEST_F(ProfileFileTest, MissingOrUnreadableFileReadsEmpty) {
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"");
   fs::create_directory(file_);
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"");
@@ -37,7 +37,7 @@ TEST_F(ProfileFile, MissingOrUnreadableFileReadsEmpty) {
 
 // A real Config.ini is a few hundred bytes. Up to 1 MiB is read; a larger file
 // reads as empty values and is never written, and a save names it and its size.
-TEST_F(ProfileFile, FileLargerThanOneMebibyteIsNeitherReadNorWritten) {
+TEST_F(ProfileFileTest, FileLargerThanOneMebibyteIsNeitherReadNorWritten) {
   constexpr std::uintmax_t kLimit = 1 << 20;
   const std::string head = "[params]\r\nAppID=1\r\n;";
   WriteWholeFile(file_, head + std::string(kLimit - head.size(), 'x'));
@@ -65,7 +65,7 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
-class ProfileWriteFailure : public ProfileFile, public testing::WithParamInterface<FailureCase> {};
+class ProfileWriteFailure : public ProfileFileTest, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ProfileWriteFailure, NamesTheFileAndLeavesItAsItWas) {
   const fs::path target = GetParam().prepare(folder_);

@@ -17,7 +17,7 @@
 
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/files/ScratchFolder.h"
 
 namespace quillora {
 namespace {

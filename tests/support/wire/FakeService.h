@@ -1,0 +1,103 @@
+// A loopback stand-in for a TLS web service: it accepts connections on
+// 127.0.0.1 in a background thread, records the exact request bytes of each and
+// plays a scripted reply. Every wait is bounded; the service ends by itself a
+// minute after it started, or when stopped.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <openssl/types.h>
+
+#include "platform/http/HttpClient.h"
+#include "tests/support/pki/TestPki.h"
+
+namespace quillora::wire {
+
+enum class TlsVersion { V1_1, V1_2, V1_3 };
+
+struct ServiceSettings {
+  TlsVersion minVersion = TlsVersion::V1_2;
+  TlsVersion maxVersion = TlsVersion::V1_2;
+  CertificateKind certificate = CertificateKind::Trusted;
+  // Judges each request as the speech service documents it today
+  // (tests/support/SpeechServiceReading.h): one beyond its limits gets the
+  // service's "Invalid text length" report instead of the scripted reply.
+  bool speechServiceLimits = false;
+};
+
+enum class AfterReply {
+  Close,               // TLS close_notify, then the TCP close
+  CloseWithoutNotify,  // the TCP close alone
+  Reset,               // a TCP reset (SO_LINGER 0)
+  Stall,               // silence until the client closes (bounded)
+};
+
+struct ReplyScript {
+  std::string bytes;
+  std::chrono::milliseconds delay{0};  // after the request, before the reply
+  std::size_t pieceSize = 0;           // 0: all bytes in one write
+  std::chrono::milliseconds pause{0};  // between pieces
+  AfterReply after = AfterReply::Close;
+};
+
+class FakeService {
+ public:
+  FakeService(const ServiceSettings& settings, ReplyScript reply);
+  ~FakeService();
+  FakeService(const FakeService&) = delete;
+  FakeService& operator=(const FakeService&) = delete;
+
+  // Where the client reaches the service, and the trust that accepts a
+  // certificate of kind Trusted.
+  http::Endpoint Address() const;
+  http::TlsSettings Trust() const;
+
+  // Ends the service once the connection in hand, if any, has been played.
+  void Stop();
+
+  // What each connection sent: its headers and the Content-Length bytes of
+  // body that followed (less when it closed early). Connections whose TLS
+  // handshake failed sent nothing and are not listed.
+  std::vector<std::string> Requests() const;
+
+  // The text of each synthesis request, as the speech service reads it (tex
+  // decoded twice); empty for one it cannot decode.
+  std::vector<std::u16string> ReadTexts() const;
+
+  // The host name each of those connections asked for in its TLS handshake
+  // (SNI), in the same order; empty text for none.
+  std::vector<std::string> ServerNames() const;
+
+ private:
+  void Serve();
+  void Handle(int socket);
+  bool Expired(std::chrono::steady_clock::time_point deadline) const;
+
+  ReplyScript reply_;
+  bool speechServiceLimits_ = false;
+  SSL_CTX* context_ = nullptr;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::vector<std::u16string> readTexts_;
+  std::vector<std::string> serverNames_;
+  std::thread thread_;
+};
+
+// A loopback port on which nothing listens: connecting there is refused.
+std::uint16_t ClosedPort();
+
+// 127.0.0.1 at the given port (0: any free one, when binding).
+sockaddr_in LoopbackAddress(std::uint16_t port);
+
+}  // namespace quillora::wire

@@ -1,0 +1,20 @@
+// The folder of the temporary audio cleanup tests, portable and POSIX.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/files/FileIo.h"
+#include "synthesis/TempAudio.h"
+#include "tests/support/files/ScratchFolder.h"
+
+namespace quillora {
+
+inline const std::u16string kLetters30 = u"AbCdEfGhIjKlMnOpQrStUvWxYzAbCd";
+
+class DeleteTempAudioTest : public ScratchFolderTest {
+ protected:
+  static void Touch(const std::filesystem::path& file) { WriteWholeFile(file, "ID3"); }
+};
+
+}  // namespace quillora
