@@ -52,8 +52,8 @@ class ReplyBuilder {
     Append(u"}", secret);
   }
 
-  const std::u16string& text() const { return text_; }
-  const std::vector<bool>& masked() const { return masked_; }
+  const std::u16string& Text() const { return text_; }
+  const std::vector<bool>& Masked() const { return masked_; }
 
  private:
   // The brackets and quotes of a secret value stay; what they enclose goes.
@@ -142,10 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ReplyBuilder reply(input);
   reply.Object(0, false);
-  const std::u16string masked = MaskReply(reply.text(), {});
-  Require(masked.size() == reply.text().size(), "masking keeps the length");
+  const std::u16string masked = MaskReply(reply.Text(), {});
+  Require(masked.size() == reply.Text().size(), "masking keeps the length");
   for (std::size_t i = 0; i < masked.size(); ++i) {
-    Require(masked[i] == (reply.masked()[i] ? u'*' : reply.text()[i]), "exactly the secret values are masked");
+    Require(masked[i] == (reply.Masked()[i] ? u'*' : reply.Text()[i]), "exactly the secret values are masked");
   }
   return 0;
 }

@@ -93,7 +93,7 @@ class BlockCounts : public QTextBlockUserData {
 
 LimitedMemo::LimitedMemo(QWidget* parent) : QPlainTextEdit(parent) {}
 
-std::u16string LimitedMemo::contentText() const {
+std::u16string LimitedMemo::ContentText() const {
   // Block breaks are paragraph separators in the document's text.
   const QString raw = document()->toRawText();
   const std::u16string_view units = Units(raw);
@@ -107,12 +107,12 @@ std::u16string LimitedMemo::contentText() const {
   return content;
 }
 
-TextCounts LimitedMemo::contentCounts() const {
-  if (countedDocument_ != document()) countWholeDocument();
+TextCounts LimitedMemo::ContentCounts() const {
+  if (countedDocument_ != document()) CountWholeDocument();
   return *totals_;
 }
 
-void LimitedMemo::countWholeDocument() const {
+void LimitedMemo::CountWholeDocument() const {
   QObject::disconnect(countedChanges_);
   QTextDocument* document = this->document();
   countedDocument_ = document;
@@ -120,14 +120,14 @@ void LimitedMemo::countWholeDocument() const {
   // take their counts out of those when they go.
   totals_ = std::make_shared<TextCounts>(TextCounts{0, 0});
   countedChanges_ = connect(document, &QTextDocument::contentsChange, this,
-                            [this](int position, int, int added) { recountBlocks(position, added); });
-  recountBlocks(0, document->characterCount());
+                            [this](int position, int, int added) { RecountBlocks(position, added); });
+  RecountBlocks(0, document->characterCount());
 }
 
 // A change rewrites the blocks from the one at its start to the one at its
 // end; the blocks it removed have taken their counts out already. A block's
 // text leaves out its break, as the counts leave out the content's CR LF.
-void LimitedMemo::recountBlocks(int position, int added) const {
+void LimitedMemo::RecountBlocks(int position, int added) const {
   const QTextDocument& document = *countedDocument_;
   const QTextBlock first = document.findBlock(position);
   QTextBlock last = document.findBlock(position + added);
@@ -154,13 +154,13 @@ void LimitedMemo::recountBlocks(int position, int added) const {
   }
 }
 
-void LimitedMemo::setContentText(std::u16string_view crlfText) {
+void LimitedMemo::SetContentText(std::u16string_view crlfText) {
   if (crlfText.size() > kCapacity) throw UserFacingError(kMemoCapacityMessage);
   setPlainText(QString::fromUtf16(crlfText.data(), static_cast<qsizetype>(crlfText.size())));
 }
 
-void LimitedMemo::pasteLimited(std::u16string_view text) {
-  insertFitted(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+void LimitedMemo::PasteLimited(std::u16string_view text) {
+  InsertFitted(QStringView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 bool LimitedMemo::event(QEvent* event) {
@@ -179,7 +179,7 @@ void LimitedMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator)) {
-    if (roomForInput() < 2) {
+    if (RoomForInput() < 2) {
       event->accept();
       return;
     }
@@ -191,7 +191,7 @@ void LimitedMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString text = event->text();
-  const qsizetype fitting = TypesText(*event) ? FittingPrefix(text, roomForInput()) : text.size();
+  const qsizetype fitting = TypesText(*event) ? FittingPrefix(text, RoomForInput()) : text.size();
   if (fitting == text.size()) {
     QPlainTextEdit::keyPressEvent(event);
   } else if (fitting == 0) {
@@ -205,7 +205,7 @@ void LimitedMemo::keyPressEvent(QKeyEvent* event) {
 
 void LimitedMemo::inputMethodEvent(QInputMethodEvent* event) {
   const QString commit = event->commitString();
-  const qsizetype fitting = FittingPrefix(commit, roomForInput(std::max(event->replacementLength(), 0)));
+  const qsizetype fitting = FittingPrefix(commit, RoomForInput(std::max(event->replacementLength(), 0)));
   if (fitting == commit.size()) {
     QPlainTextEdit::inputMethodEvent(event);
     return;
@@ -219,17 +219,17 @@ void LimitedMemo::inputMethodEvent(QInputMethodEvent* event) {
 // The one way in for the clipboard (keys, context menu, middle click) and for
 // drag and drop.
 void LimitedMemo::insertFromMimeData(const QMimeData* source) {
-  if (source->hasText()) insertFitted(source->text());
+  if (source->hasText()) InsertFitted(source->text());
 }
 
-qsizetype LimitedMemo::roomForInput(qsizetype replaced) const {
+qsizetype LimitedMemo::RoomForInput(qsizetype replaced) const {
   const qsizetype kept = ContentLength(*document()) - SelectionLength(textCursor()) - replaced;
   return std::max<qsizetype>(kUserLimit - kept, 0);
 }
 
-void LimitedMemo::insertFitted(QStringView text) {
+void LimitedMemo::InsertFitted(QStringView text) {
   if (isReadOnly()) return;
-  const QStringView fitted = text.first(FittingPrefix(text, roomForInput()));
+  const QStringView fitted = text.first(FittingPrefix(text, RoomForInput()));
   if (fitted.isEmpty()) return;
   QTextCursor cursor = textCursor();
   cursor.insertText(fitted.toString());

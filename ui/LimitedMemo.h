@@ -32,21 +32,21 @@ class LimitedMemo : public QPlainTextEdit {
   explicit LimitedMemo(QWidget* parent = nullptr);
 
   // The content with each line break as CR LF.
-  std::u16string contentText() const;
+  std::u16string ContentText() const;
 
   // Replaces the whole content with program text (CR LF breaks, shown as lines),
   // beyond the user limit. Throws UserFacingError "Text exceeds memo capacity",
   // the content unchanged, for text longer than kCapacity.
-  void setContentText(std::u16string_view crlfText);
+  void SetContentText(std::u16string_view crlfText);
 
   // The counters' counts of the content. Kept per paragraph as the document
   // changes, so a key costs the recount of the paragraphs it touched, not of
   // the whole content; a document set in place of the box's own is counted
   // whole on the first call after.
-  TextCounts contentCounts() const;
+  TextCounts ContentCounts() const;
 
   // Inserts user text at the cursor, over the selection, cut to what fits.
-  void pasteLimited(std::u16string_view text);
+  void PasteLimited(std::u16string_view text);
 
  protected:
   bool event(QEvent* event) override;
@@ -57,11 +57,11 @@ class LimitedMemo : public QPlainTextEdit {
  private:
   // Content units left for user text that replaces the cursor's selection and
   // `replaced` more units next to it.
-  qsizetype roomForInput(qsizetype replaced = 0) const;
-  void insertFitted(QStringView text);
+  qsizetype RoomForInput(qsizetype replaced = 0) const;
+  void InsertFitted(QStringView text);
 
-  void countWholeDocument() const;
-  void recountBlocks(int position, int added) const;
+  void CountWholeDocument() const;
+  void RecountBlocks(int position, int added) const;
 
   // The document whose blocks carry their counts, the sums of those counts
   // (shared with the blocks, which may outlive the box), and the watch on its

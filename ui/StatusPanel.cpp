@@ -11,7 +11,7 @@ StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent) {
   setContentsMargins(3, 0, 3, 0);
 }
 
-void StatusPanel::setText(const QString& text) {
+void StatusPanel::SetText(const QString& text) {
   if (text == text_) return;
   text_ = text;
   // What a label would tell a screen reader.

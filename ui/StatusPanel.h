@@ -15,8 +15,8 @@ class StatusPanel : public QWidget {
  public:
   explicit StatusPanel(QWidget* parent = nullptr);
 
-  const QString& text() const { return text_; }
-  void setText(const QString& text);
+  const QString& Text() const { return text_; }
+  void SetText(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

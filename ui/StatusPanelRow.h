@@ -21,7 +21,7 @@ class StatusPanelRow : public QObject {
   // Makes one panel per width, named "StatusPanel<index>".
   StatusPanelRow(QStatusBar* bar, const std::vector<int>& widths);
 
-  StatusPanel* panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
+  StatusPanel* Panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

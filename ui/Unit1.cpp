@@ -141,7 +141,7 @@ std::filesystem::path TForm1::CurrentAudioPath() const {
   return TempAudioPath(services_.programFolder, currentAudioName_);
 }
 
-void TForm1::SetStatus(int panel, const QString& text) { statusPanels_->panel(panel)->setText(text); }
+void TForm1::SetStatus(int panel, const QString& text) { statusPanels_->Panel(panel)->SetText(text); }
 
 void TForm1::ShowMessage(const QString& text) { services_.prompts->ShowMessage(this, text); }
 
@@ -258,7 +258,7 @@ void TForm1::FormClose(QObject*) {
 
 void TForm1::Button1Click(QObject*) {
   synthesisPage_->Memo_text->clear();
-  synthesisPage_->Memo_text->pasteLimited(QApplication::clipboard()->text().toStdU16String());
+  synthesisPage_->Memo_text->PasteLimited(QApplication::clipboard()->text().toStdU16String());
 }
 
 void TForm1::Button2Click(QObject*) {
@@ -268,7 +268,7 @@ void TForm1::Button2Click(QObject*) {
   if (closedDuringSynthesis_) return;
 
   SpeechOrder order;
-  order.text = synthesisPage_->Memo_text->contentText();
+  order.text = synthesisPage_->Memo_text->ContentText();
   if (order.text.empty()) {
     ShowMessage(QStringLiteral("请先粘贴或者导入文本内容."));
     return;
@@ -352,7 +352,7 @@ void TForm1::Button5Click(QObject*) {
   const std::optional<QString> path = services_.prompts->AskTextFileToOpen(this);
   if (!path) return;
   const std::u16string text = LoadTextFile(std::filesystem::path(path->toStdU16String()));
-  if (text != synthesisPage_->Memo_text->contentText()) synthesisPage_->Memo_text->setContentText(text);
+  if (text != synthesisPage_->Memo_text->ContentText()) synthesisPage_->Memo_text->SetContentText(text);
 }
 
 void TForm1::Button6Click(QObject*) {
@@ -426,7 +426,7 @@ void TForm1::Button_GetTokenClick(QObject*) {
 }
 
 void TForm1::Memo_textChange(QObject*) {
-  const TextCounts counts = synthesisPage_->Memo_text->contentCounts();
+  const TextCounts counts = synthesisPage_->Memo_text->ContentCounts();
   SetStatus(1, ToQString(LetterCountText(counts.letters)));
   SetStatus(2, ToQString(ChineseCountText(counts.chinese)));
 }

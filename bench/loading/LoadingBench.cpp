@@ -97,7 +97,7 @@ Fixture& Shared() {
 void LoadIntoTextBox(benchmark::State& state, std::size_t file) {
   Fixture& fixture = Shared();
   for (auto _ : state) {
-    fixture.memo->setContentText(LoadTextFile(fixture.files[file].path));
+    fixture.memo->SetContentText(LoadTextFile(fixture.files[file].path));
     QApplication::processEvents();
   }
 }

@@ -62,7 +62,7 @@ int Run(int count) {
   auto form = std::make_unique<TForm1>(world.MakeServices());
   form->show();
   testing::Control<QLineEdit>(*form, "Edit_Token")->setText(QStringLiteral("tok"));
-  form->findChild<LimitedMemo*>(QStringLiteral("Memo_text"))->setContentText(MixedText(LimitedMemo::kUserLimit));
+  form->findChild<LimitedMemo*>(QStringLiteral("Memo_text"))->SetContentText(MixedText(LimitedMemo::kUserLimit));
   auto* generate = form->findChild<QPushButton*>(QStringLiteral("Button2"));
 
   long afterWarmUp = 0;

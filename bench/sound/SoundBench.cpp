@@ -97,7 +97,7 @@ int OneProcess(const char* mediaModule, const char* mp3File) {
   auto form = std::make_unique<TForm1>(std::move(services));
   form->show();
   testing::Control<QLineEdit>(*form, "Edit_Token")->setText(QStringLiteral("tok"));
-  form->findChild<LimitedMemo*>(QStringLiteral("Memo_text"))->setContentText(u"你好");
+  form->findChild<LimitedMemo*>(QStringLiteral("Memo_text"))->SetContentText(u"你好");
   testing::Click(*form, "Button2");
   if (!world.prompts->messages.isEmpty()) {
     std::fprintf(stderr, "生成 failed: %s\n", qPrintable(world.prompts->messages.join(u'|')));

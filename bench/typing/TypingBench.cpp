@@ -49,7 +49,7 @@ struct WindowWithText {
   WindowWithText() : form(world.MakeServices()) {
     form.show();
     memo = form.findChild<LimitedMemo*>(QStringLiteral("Memo_text"));
-    memo->setContentText(Content());
+    memo->SetContentText(Content());
     PutCursorInTheMiddle(*memo);
     memo->setFocus();
     QApplication::processEvents();
@@ -114,7 +114,7 @@ BENCHMARK(TypeIntoBareEdit)->Unit(benchmark::kMicrosecond);
 
 void ContentCounts(benchmark::State& state) {
   const LimitedMemo& memo = *Window().memo;
-  for (auto _ : state) benchmark::DoNotOptimize(memo.contentCounts());
+  for (auto _ : state) benchmark::DoNotOptimize(memo.ContentCounts());
 }
 BENCHMARK(ContentCounts)->Unit(benchmark::kMicrosecond);
 

@@ -320,7 +320,7 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
 
   // Empty when the server did not start.
-  const std::string& display() const { return display_; }
+  const std::string& Display() const { return display_; }
   std::string Log() const {
     std::ifstream log(log_);
     std::ostringstream text;
@@ -399,14 +399,14 @@ class ProgramCopy {
       : folder_(std::filesystem::temp_directory_path() / ("quillora-" + name + "-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    std::filesystem::copy_file(QUILLORA_PROGRAM, program());
+    std::filesystem::copy_file(QUILLORA_PROGRAM, Program());
   }
   ~ProgramCopy() { std::filesystem::remove_all(folder_); }
   ProgramCopy(const ProgramCopy&) = delete;
   ProgramCopy& operator=(const ProgramCopy&) = delete;
 
-  const std::filesystem::path& folder() const { return folder_; }
-  std::filesystem::path program() const { return folder_ / "quillora"; }
+  const std::filesystem::path& Folder() const { return folder_; }
+  std::filesystem::path Program() const { return folder_ / "quillora"; }
 
  private:
   std::filesystem::path folder_;
@@ -438,11 +438,11 @@ TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
   namespace fs = std::filesystem;
   ASSERT_FALSE(ClaimIsHeld()) << "another instance is running";
   const XServer server;
-  ASSERT_FALSE(server.display().empty()) << "no X server: " << server.Log();
-  ASSERT_EQ(::setenv("DISPLAY", server.display().c_str(), 1), 0);
+  ASSERT_FALSE(server.Display().empty()) << "no X server: " << server.Log();
+  ASSERT_EQ(::setenv("DISPLAY", server.Display().c_str(), 1), 0);
 
   const ProgramCopy copy("close");
-  const fs::path& folder = copy.folder();
+  const fs::path& folder = copy.Folder();
   const std::vector<fs::path> temporary = {folder / "abcdefghijklmnopqrstuvwxyzABCD.mp3",
                                            folder / "QWERTYUIOPasdfghjklzxcvbnmQWER.mp3"};
   const fs::path readOnly = folder / "ZYXWVUTSRQPONMLKJIHGFEDCBAzyxw.mp3";
@@ -455,7 +455,7 @@ TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
   for (const fs::path& file : kept) Touch(file);
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  const pid_t pid = StartOnXServer(copy.program());
+  const pid_t pid = StartOnXServer(copy.Program());
   const std::string window = WaitForWindow(pid);
   ASSERT_FALSE(window.empty()) << "the window did not show";
   // 退出 stands at 568, 489, 75 x 25.
@@ -475,13 +475,13 @@ TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
 TEST(ProgramProcess, ConfigTooLargeToReadIsToldThenTheWindowOpens) {
   ASSERT_FALSE(ClaimIsHeld()) << "another instance is running";
   const XServer server;
-  ASSERT_FALSE(server.display().empty()) << "no X server: " << server.Log();
-  ASSERT_EQ(::setenv("DISPLAY", server.display().c_str(), 1), 0);
+  ASSERT_FALSE(server.Display().empty()) << "no X server: " << server.Log();
+  ASSERT_EQ(::setenv("DISPLAY", server.Display().c_str(), 1), 0);
   const ProgramCopy copy("large-config");
-  std::ofstream(copy.folder() / "Config.ini");
-  std::filesystem::resize_file(copy.folder() / "Config.ini", std::uintmax_t{1} << 40);
+  std::ofstream(copy.Folder() / "Config.ini");
+  std::filesystem::resize_file(copy.Folder() / "Config.ini", std::uintmax_t{1} << 40);
 
-  const pid_t pid = StartOnXServer(copy.program());
+  const pid_t pid = StartOnXServer(copy.Program());
   const std::string box = WaitForWindow(pid, kBoxCaption);
   if (box.empty()) {
     const std::optional<int> exit = WaitForExit(pid, 100ms);

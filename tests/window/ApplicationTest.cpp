@@ -65,7 +65,7 @@ class ApplicationTest : public QObject {
   // The token request waits 15 s to connect and 15 s for each piece of its
   // reply, 45 s in all; the synthesis request, which sets none of its own,
   // the same.
-  void productionRequestsWaitFifteenSeconds() {
+  void ProductionRequestsWaitFifteenSeconds() {
     const Services services = ProductionServices(prompts_);
     for (const http::Route* route : {&services.synthesisRoute, &services.tokenRoute}) {
       QCOMPARE(route->timeouts.connect.count(), std::chrono::milliseconds::rep{15000});
@@ -74,7 +74,7 @@ class ApplicationTest : public QObject {
     }
   }
 
-  void fullStopRule_data() {
+  void FullStopRule_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter") << "'x' is not a valid integer value" << "'x' is not a valid integer value.";
@@ -84,14 +84,14 @@ class ApplicationTest : public QObject {
     QTest::newRow("before the full stop") << "网络出错!" << "网络出错!";
     QTest::newRow("empty") << "" << "";
   }
-  void fullStopRule() {
+  void FullStopRule() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     const auto error = std::make_exception_ptr(UserFacingError(message.toStdU16String()));
     QCOMPARE(StandardErrorText(error), shown);
   }
 
-  void escapedErrorIsShownAndTheLoopGoesOn() {
+  void EscapedErrorIsShownAndTheLoopGoesOn() {
     prompts_->errors.clear();
     FailingObject failing;
     QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
@@ -101,7 +101,7 @@ class ApplicationTest : public QObject {
              QStringList({"'12x' is not a valid integer value.", "'12x' is not a valid integer value."}));
   }
 
-  void styleIsFoundWithoutRegardToCase() {
+  void StyleIsFoundWithoutRegardToCase() {
     QVERIFY(FindStyle(QStringLiteral("TabletDark")).has_value());
     QCOMPARE(FindStyle(QStringLiteral("tabletdark")), FindStyle(QStringLiteral("TABLETDARK")));
     QVERIFY(!FindStyle(QStringLiteral("NoSuchStyle")).has_value());
@@ -116,7 +116,7 @@ class ApplicationTest : public QObject {
   // The style comes first, its box before the window; the window is then built
   // in it, its creation sequence (here a bad set.dat) reporting through the
   // same seam.
-  void startUpStepsRunInOrder_data() {
+  void StartUpStepsRunInOrder_data() {
     QTest::addColumn<QString>("style");
     QTest::addColumn<QStringList>("events");
     QTest::newRow("style missing")
@@ -126,7 +126,7 @@ class ApplicationTest : public QObject {
     QTest::newRow("style found") << "tabletdark"
                                  << QStringList({"error '12x' is not a valid integer value. (window built, style applied)"});
   }
-  void startUpStepsRunInOrder() {
+  void StartUpStepsRunInOrder() {
     QFETCH(QString, style);
     QFETCH(QStringList, events);
     qApp->setStyleSheet({});
@@ -145,7 +145,7 @@ class ApplicationTest : public QObject {
     QVERIFY(form->isHidden());  // shown by the caller, once placed
   }
 
-  void windowIconIsReadFromTheResources() {
+  void WindowIconIsReadFromTheResources() {
     const QIcon icon = LoadWindowIcon();
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(64, 64)}));

@@ -25,7 +25,7 @@ QString ToQString(const std::u16string& text) { return QString::fromStdU16String
 
 // A box holding `content`, the cursor at its end.
 void Place(LimitedMemo& memo, const std::u16string& content) {
-  memo.setContentText(content);
+  memo.SetContentText(content);
   memo.moveCursor(QTextCursor::End);
 }
 
@@ -47,8 +47,8 @@ void Select(LimitedMemo& memo, int start, int end) {
 
 // Whether the box's kept counts are those of its content as it is now.
 bool CountsAreCurrent(const LimitedMemo& memo) {
-  const TextCounts kept = memo.contentCounts();
-  const TextCounts counted = CountCharacters(memo.contentText());
+  const TextCounts kept = memo.ContentCounts();
+  const TextCounts counted = CountCharacters(memo.ContentText());
   return kept.letters == counted.letters && kept.chinese == counted.chinese;
 }
 
@@ -58,76 +58,76 @@ class LimitedMemoTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void typingStopsAtTheLimit();
-  void typingOverASelectionUsesItsRoom();
-  void typingIntoProgramTextBeyondTheLimitIsRefused();
-  void aLineBreakTakesTwo();
-  void shiftEnterTypesAPlainBreak();
-  void pasteInsertsWhatFits_data();
-  void pasteInsertsWhatFits();
-  void everyPasteKeyIsBound_data();
-  void everyPasteKeyIsBound();
-  void pasteLimitedCutsAtTheCursor();
-  void aDropIsCut();
-  void anInputMethodCommitIsCut_data();
-  void anInputMethodCommitIsCut();
-  void programTextIsPlacedWhole();
-  void programTextBeyondCapacityIsRefused();
-  void contentCountsLeaveBreaksOut();
-  void contentCountsFollowEveryEdit();
-  void escStaysInTheBox();
+  void TypingStopsAtTheLimit();
+  void TypingOverASelectionUsesItsRoom();
+  void TypingIntoProgramTextBeyondTheLimitIsRefused();
+  void ALineBreakTakesTwo();
+  void ShiftEnterTypesAPlainBreak();
+  void PasteInsertsWhatFits_data();
+  void PasteInsertsWhatFits();
+  void EveryPasteKeyIsBound_data();
+  void EveryPasteKeyIsBound();
+  void PasteLimitedCutsAtTheCursor();
+  void ADropIsCut();
+  void AnInputMethodCommitIsCut_data();
+  void AnInputMethodCommitIsCut();
+  void ProgramTextIsPlacedWhole();
+  void ProgramTextBeyondCapacityIsRefused();
+  void ContentCountsLeaveBreaksOut();
+  void ContentCountsFollowEveryEdit();
+  void EscStaysInTheBox();
 };
 
-void LimitedMemoTest::typingStopsAtTheLimit() {
+void LimitedMemoTest::TypingStopsAtTheLimit() {
   LimitedMemo memo;
   Place(memo, Xs(999));
   QSignalSpy changes(&memo, &QPlainTextEdit::textChanged);
   QTest::keyClicks(&memo, "ab");
-  QCOMPARE(memo.contentText(), Xs(999) + u"a");
+  QCOMPARE(memo.ContentText(), Xs(999) + u"a");
   QCOMPARE(changes.count(), 1);  // the refused key changes nothing
 }
 
-void LimitedMemoTest::typingOverASelectionUsesItsRoom() {
+void LimitedMemoTest::TypingOverASelectionUsesItsRoom() {
   LimitedMemo memo;
   Place(memo, Xs(1000));
   SelectLast(memo, 3);
   QTest::keyClicks(&memo, "abcd");
-  QCOMPARE(memo.contentText(), Xs(997) + u"abc");
+  QCOMPARE(memo.ContentText(), Xs(997) + u"abc");
 }
 
-void LimitedMemoTest::typingIntoProgramTextBeyondTheLimitIsRefused() {
+void LimitedMemoTest::TypingIntoProgramTextBeyondTheLimitIsRefused() {
   LimitedMemo memo;
   Place(memo, Xs(1200));
   SelectLast(memo, 5);
   QTest::keyClicks(&memo, "a");
-  QCOMPARE(memo.contentText(), Xs(1200));
+  QCOMPARE(memo.ContentText(), Xs(1200));
   QTest::keyClick(&memo, Qt::Key_Backspace);
-  QCOMPARE(memo.contentText(), Xs(1195));
+  QCOMPARE(memo.ContentText(), Xs(1195));
 }
 
-void LimitedMemoTest::aLineBreakTakesTwo() {
+void LimitedMemoTest::ALineBreakTakesTwo() {
   LimitedMemo memo;
   Place(memo, Xs(999));
   QTest::keyClick(&memo, Qt::Key_Return);
-  QCOMPARE(memo.contentText(), Xs(999));
+  QCOMPARE(memo.ContentText(), Xs(999));
   QTest::keyClick(&memo, Qt::Key_Backspace);
   QTest::keyClick(&memo, Qt::Key_Return);
-  QCOMPARE(memo.contentText(), Xs(998) + u"\r\n");
+  QCOMPARE(memo.ContentText(), Xs(998) + u"\r\n");
   QCOMPARE(memo.blockCount(), 2);
 }
 
-void LimitedMemoTest::shiftEnterTypesAPlainBreak() {
+void LimitedMemoTest::ShiftEnterTypesAPlainBreak() {
   LimitedMemo memo;
   Place(memo, u"a");
   QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClicks(&memo, "b");
-  QCOMPARE(memo.contentText(), u"a\r\nb");
+  QCOMPARE(memo.ContentText(), u"a\r\nb");
 }
 
 // Each row: the content before, how many places at its end are selected (a
 // break is one place in the box), the clipboard's text, and the content after
 // a Ctrl+V.
-void LimitedMemoTest::pasteInsertsWhatFits_data() {
+void LimitedMemoTest::PasteInsertsWhatFits_data() {
   QTest::addColumn<QString>("before");
   QTest::addColumn<int>("selected");
   QTest::addColumn<QString>("pasted");
@@ -146,7 +146,7 @@ void LimitedMemoTest::pasteInsertsWhatFits_data() {
   QTest::newRow("a full box takes nothing") << ToQString(Xs(1000)) << 0 << "p" << ToQString(Xs(1000));
 }
 
-void LimitedMemoTest::pasteInsertsWhatFits() {
+void LimitedMemoTest::PasteInsertsWhatFits() {
   QFETCH(QString, before);
   QFETCH(int, selected);
   QFETCH(QString, pasted);
@@ -156,35 +156,35 @@ void LimitedMemoTest::pasteInsertsWhatFits() {
   if (selected > 0) SelectLast(memo, selected);
   QApplication::clipboard()->setText(pasted);
   QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
-  QCOMPARE(ToQString(memo.contentText()), after);
+  QCOMPARE(ToQString(memo.ContentText()), after);
 }
 
-void LimitedMemoTest::everyPasteKeyIsBound_data() {
+void LimitedMemoTest::EveryPasteKeyIsBound_data() {
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("modifiers");
   QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
   QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
 }
 
-void LimitedMemoTest::everyPasteKeyIsBound() {
+void LimitedMemoTest::EveryPasteKeyIsBound() {
   QFETCH(int, key);
   QFETCH(int, modifiers);
   LimitedMemo memo;
   Place(memo, Xs(995));
   QApplication::clipboard()->setText("0123456789");
   QTest::keyClick(&memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-  QCOMPARE(memo.contentText(), Xs(995) + u"01234");
+  QCOMPARE(memo.ContentText(), Xs(995) + u"01234");
 }
 
-void LimitedMemoTest::pasteLimitedCutsAtTheCursor() {
+void LimitedMemoTest::PasteLimitedCutsAtTheCursor() {
   LimitedMemo memo;
   Place(memo, Xs(996));
   memo.moveCursor(QTextCursor::Start);
-  memo.pasteLimited(u"你好世界!");
-  QCOMPARE(memo.contentText(), u"你好世界" + Xs(996));
+  memo.PasteLimited(u"你好世界!");
+  QCOMPARE(memo.ContentText(), u"你好世界" + Xs(996));
 }
 
-void LimitedMemoTest::aDropIsCut() {
+void LimitedMemoTest::ADropIsCut() {
   LimitedMemo memo;
   memo.resize(400, 200);
   Place(memo, Xs(990));
@@ -195,17 +195,17 @@ void LimitedMemoTest::aDropIsCut() {
   QApplication::sendEvent(memo.viewport(), &enter);
   QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(memo.viewport(), &drop);
-  QCOMPARE(memo.contentText(), u"0123456789" + Xs(990));
+  QCOMPARE(memo.ContentText(), u"0123456789" + Xs(990));
 }
 
-void LimitedMemoTest::anInputMethodCommitIsCut_data() {
+void LimitedMemoTest::AnInputMethodCommitIsCut_data() {
   QTest::addColumn<int>("replaced");
   QTest::addColumn<QString>("after");
   QTest::newRow("at the cursor") << 0 << ToQString(Xs(998)) + "你好";
   QTest::newRow("over the replaced units") << 2 << ToQString(Xs(996)) + "你好世界";
 }
 
-void LimitedMemoTest::anInputMethodCommitIsCut() {
+void LimitedMemoTest::AnInputMethodCommitIsCut() {
   QFETCH(int, replaced);
   QFETCH(QString, after);
   LimitedMemo memo;
@@ -213,55 +213,55 @@ void LimitedMemoTest::anInputMethodCommitIsCut() {
   QInputMethodEvent commit;
   commit.setCommitString("你好世界!", -replaced, replaced);
   QApplication::sendEvent(&memo, &commit);
-  QCOMPARE(ToQString(memo.contentText()), after);
+  QCOMPARE(ToQString(memo.ContentText()), after);
 }
 
-void LimitedMemoTest::programTextIsPlacedWhole() {
+void LimitedMemoTest::ProgramTextIsPlacedWhole() {
   LimitedMemo memo;
   QSignalSpy changes(&memo, &QPlainTextEdit::textChanged);
   std::u16string text;
   while (text.size() < 5000) text += u"汉字 and letters\r\n";
-  memo.setContentText(text);
-  QCOMPARE(memo.contentText(), text);
+  memo.SetContentText(text);
+  QCOMPARE(memo.ContentText(), text);
   QCOMPARE(memo.blockCount(), int(text.size() / 16) + 1);
   QVERIFY(changes.count() > 0);
 
-  memo.setContentText(u"a\r\n\r\nb\u00A0\u2028c");
+  memo.SetContentText(u"a\r\n\r\nb\u00A0\u2028c");
   QCOMPARE(memo.blockCount(), 3);
-  QCOMPARE(memo.contentText(), u"a\r\n\r\nb\u00A0\u2028c");  // kept as placed, no blank or break made of them
+  QCOMPARE(memo.ContentText(), u"a\r\n\r\nb\u00A0\u2028c");  // kept as placed, no blank or break made of them
 }
 
-void LimitedMemoTest::programTextBeyondCapacityIsRefused() {
+void LimitedMemoTest::ProgramTextBeyondCapacityIsRefused() {
   LimitedMemo memo;
   Place(memo, u"kept\r\ntext");
   QSignalSpy changes(&memo, &QPlainTextEdit::textChanged);
   try {
-    memo.setContentText(std::u16string(LimitedMemo::kCapacity + 1, u'x'));
+    memo.SetContentText(std::u16string(LimitedMemo::kCapacity + 1, u'x'));
     QFAIL("no error");
   } catch (const UserFacingError& error) {
     QCOMPARE(error.message(), u"Text exceeds memo capacity");
   }
-  QCOMPARE(memo.contentText(), u"kept\r\ntext");
+  QCOMPARE(memo.ContentText(), u"kept\r\ntext");
   QCOMPARE(changes.count(), 0);
 }
 
-void LimitedMemoTest::contentCountsLeaveBreaksOut() {
+void LimitedMemoTest::ContentCountsLeaveBreaksOut() {
   LimitedMemo memo;
-  TextCounts counts = memo.contentCounts();
+  TextCounts counts = memo.ContentCounts();
   QCOMPARE(counts.letters, 0u);
   QCOMPARE(counts.chinese, 0u);
 
   Place(memo, u"Hello, 世界!\r\n\r\n你好\U0001F600");
   QTest::keyClick(&memo, Qt::Key_Return);
   QTest::keyClicks(&memo, "ab");
-  counts = memo.contentCounts();
+  counts = memo.ContentCounts();
   QCOMPARE(counts.letters, 9u);
   QCOMPARE(counts.chinese, 6u);
 }
 
 // The counts are kept as the box changes; each step is checked against a count
 // of the whole content, so a paragraph left out of a recount shows.
-void LimitedMemoTest::contentCountsFollowEveryEdit() {
+void LimitedMemoTest::ContentCountsFollowEveryEdit() {
   // Documents of their own, which outlive the box that shows them.
   QTextDocument first;
   QTextDocument second;
@@ -297,7 +297,7 @@ void LimitedMemoTest::contentCountsFollowEveryEdit() {
   memo.redo();
   QVERIFY2(CountsAreCurrent(memo), "redo");
 
-  memo.setContentText(u"新的 text\r\n\r\nmore\u2028字");
+  memo.SetContentText(u"新的 text\r\n\r\nmore\u2028字");
   QVERIFY2(CountsAreCurrent(memo), "program text placed");
 
   memo.clear();
@@ -312,11 +312,11 @@ void LimitedMemoTest::contentCountsFollowEveryEdit() {
   first.setPlainText(QStringLiteral("不再显示"));
   memo.moveCursor(QTextCursor::End);
   QTest::keyClick(&memo, Qt::Key_Return);
-  memo.pasteLimited(u"c字");
+  memo.PasteLimited(u"c字");
   QVERIFY2(CountsAreCurrent(memo), "typed into the document shown");
 }
 
-void LimitedMemoTest::escStaysInTheBox() {
+void LimitedMemoTest::EscStaysInTheBox() {
   QWidget window;
   auto* memo = new LimitedMemo(&window);
   auto* button = new QPushButton("button", &window);
@@ -337,7 +337,7 @@ void LimitedMemoTest::escStaysInTheBox() {
   memo->setFocus();
   QTest::keyClick(memo, Qt::Key_Escape);
   QCOMPARE(cancels, 1);
-  QCOMPARE(memo->contentText(), u"text");
+  QCOMPARE(memo->ContentText(), u"text");
 }
 
 }  // namespace quillora

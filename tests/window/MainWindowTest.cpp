@@ -128,7 +128,7 @@ class MainWindowTest : public QObject {
     testing::OpenEveryPage(*form_);
   }
 
-  void settingsPageIsBuiltWhenFirstShown() {
+  void SettingsPageIsBuiltWhenFirstShown() {
     TForm1 form(world_->MakeServices());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -143,7 +143,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.findChild<QWidget*>("GroupBox4")->geometry(), QRect(0, 0, pageWidth, 177));
   }
 
-  void labelsShowTheirWholeText() {
+  void LabelsShowTheirWholeText() {
     for (QLabel* label : form_->findChildren<QLabel*>()) {
       if (label->parentWidget() == form_->findChild<QWidget*>("StatusBar1")) continue;
       QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
@@ -154,7 +154,7 @@ class MainWindowTest : public QObject {
     world_.reset();
   }
 
-  void everyComponentStandsWhereTheDefinitionPutsIt() {
+  void EveryComponentStandsWhereTheDefinitionPutsIt() {
     for (const Component& component : Components()) {
       auto* widget = form_->findChild<QWidget*>(QLatin1String(component.name));
       QVERIFY2(widget != nullptr, component.name);
@@ -178,7 +178,7 @@ class MainWindowTest : public QObject {
     }
   }
 
-  void pagesListsAndCaption() {
+  void PagesListsAndCaption() {
     auto* pages = form_->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     QCOMPARE(pages->count(), 3);
     const QStringList titles = {QStringLiteral("语音合成"), QStringLiteral("软件设置"), QStringLiteral("关于")};
@@ -205,7 +205,7 @@ class MainWindowTest : public QObject {
              QStringLiteral("从百度获取访问授权码。该码可以保存在记事本内，一个月内有效"));
   }
 
-  void statusPanels() {
+  void StatusPanels() {
     auto* bar = form_->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
     QCOMPARE(bar->findChildren<StatusPanel*>().size(), 3);
     StatusPanel* panels[3];
@@ -213,9 +213,9 @@ class MainWindowTest : public QObject {
       panels[index] = bar->findChild<StatusPanel*>(QStringLiteral("StatusPanel%1").arg(index));
       QVERIFY(panels[index] != nullptr);
     }
-    QCOMPARE(panels[0]->text(), QStringLiteral("问题反馈QQ12345"));
-    QCOMPARE(panels[1]->text(), QString());
-    QCOMPARE(panels[2]->text(), QString());
+    QCOMPARE(panels[0]->Text(), QStringLiteral("问题反馈QQ12345"));
+    QCOMPARE(panels[1]->Text(), QString());
+    QCOMPARE(panels[2]->Text(), QString());
     // Side by side from the bar's left edge; the last runs to its right edge
     // and follows the window's width.
     for (const int width : {form_->width(), form_->width() + 200}) {
@@ -229,14 +229,14 @@ class MainWindowTest : public QObject {
 
   // The frame, not only the client area, stands in the middle of the screen's
   // free area, wherever that area begins.
-  void theFrameIsCentred() {
+  void TheFrameIsCentred() {
     const QRect available(100, 40, 1920, 1040);
     QCOMPARE(CentredFramePosition(available, QSize(662, 539), QMargins()), QPoint(100 + 629, 40 + 250));
     // A title bar of 30 and borders of 4: the frame is 670 x 573.
     QCOMPARE(CentredFramePosition(available, QSize(662, 539), QMargins(4, 30, 4, 4)), QPoint(100 + 625, 40 + 233));
   }
 
-  void shownCentredOnItsScreen() {
+  void ShownCentredOnItsScreen() {
     form_.reset();
     TForm1 form(world_->MakeServices());
     ShowCentredOnScreen(form);
@@ -250,7 +250,7 @@ class MainWindowTest : public QObject {
     QVERIFY(std::abs((frame.top() - available.top()) - (available.bottom() - frame.bottom())) <= 1);
   }
 
-  void enlargingWidensButKeepsHeightsAndTheBottomButtons() {
+  void EnlargingWidensButKeepsHeightsAndTheBottomButtons() {
     form_->resize(900, 700);
     QTRY_COMPARE(form_->findChild<QWidget*>("PageControl1")->geometry(), QRect(0, 0, 900, 481));
     QCOMPARE(form_->findChild<QWidget*>("StatusBar1")->geometry(), QRect(0, 681, 900, 19));
@@ -267,7 +267,7 @@ class MainWindowTest : public QObject {
 
   // Walked on a window as start-up leaves it, with only the pages opened
   // before that the row names: a page's controls are built when first needed.
-  void tabWalksTheControlsInTheirOrder_data() {
+  void TabWalksTheControlsInTheirOrder_data() {
     QTest::addColumn<QList<int>>("openedBefore");
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("expected");
@@ -284,7 +284,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("settings page when first opened") << QList<int>{} << 1 << settings;
     QTest::newRow("settings page after every page") << QList<int>{1, 2, 0} << 1 << settings;
   }
-  void tabWalksTheControlsInTheirOrder() {
+  void TabWalksTheControlsInTheirOrder() {
     QFETCH(QList<int>, openedBefore);
     QFETCH(int, page);
     QFETCH(QStringList, expected);
@@ -307,7 +307,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), pages->tabBar());
   }
 
-  void theFirstFocusIsTheTabStrip() {
+  void TheFirstFocusIsTheTabStrip() {
     form_.reset();
     TForm1 form(world_->MakeServices());
     form.show();
@@ -315,7 +315,7 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), form.findChild<QTabWidget*>("PageControl1")->tabBar());
   }
 
-  void enterClicksOnlyTheFocusedButton() {
+  void EnterClicksOnlyTheFocusedButton() {
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     auto* tabStrip = form_->findChild<QTabWidget*>("PageControl1")->tabBar();
@@ -337,7 +337,7 @@ class MainWindowTest : public QObject {
   }
 
   // Screen readers find every control the user can reach by a name.
-  void everyReachableControlHasAnAccessibleName() {
+  void EveryReachableControlHasAnAccessibleName() {
     for (int pageIndex : {0, 1, 2}) {
       form_->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(pageIndex);
       for (QWidget* widget : form_->findChildren<QWidget*>()) {
@@ -348,18 +348,18 @@ class MainWindowTest : public QObject {
     }
   }
 
-  void updateLinkSendsProductAndVersion() {
+  void UpdateLinkSendsProductAndVersion() {
     QTest::mouseClick(form_->findChild<QPushButton*>("Button6"), Qt::LeftButton);
     QCOMPARE(world_->openedAddresses.size(), 1);
     QCOMPARE(world_->openedAddresses[0].toString(), QStringLiteral("https://update.example.test/?v=Quillora1.01.20180207"));
   }
 
-  void closeRunsTheCleanupOnce_data() {
+  void CloseRunsTheCleanupOnce_data() {
     QTest::addColumn<bool>("byExitButton");
     QTest::newRow("close box") << false;
     QTest::newRow("退出") << true;
   }
-  void closeRunsTheCleanupOnce() {
+  void CloseRunsTheCleanupOnce() {
     QFETCH(bool, byExitButton);
     const QString temporary = world_->FilePath(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCD.mp3"));
     const QString kept = world_->FilePath(QStringLiteral("keep.mp3"));

@@ -37,7 +37,7 @@ class MediaPlayerTest : public QObject {
   }
   void cleanupTestCase() { listening_.reset(); }
 
-  void mp3IsHeardWhole() {
+  void Mp3IsHeardWhole() {
     MediaPlayerWidget widget;
     UseTheBuiltModule(widget);
     const auto asked = SoundClock::now();
@@ -50,12 +50,12 @@ class MediaPlayerTest : public QObject {
 
   // 播放 opens the same file again, a new synthesis its own file: either way
   // the sound playing ends and the file opened is heard from its beginning.
-  void openingWhilePlayingStartsAfresh_data() {
+  void OpeningWhilePlayingStartsAfresh_data() {
     QTest::addColumn<bool>("anotherFile");
     QTest::newRow("播放 again") << false;
     QTest::newRow("the next synthesis's file") << true;
   }
-  void openingWhilePlayingStartsAfresh() {
+  void OpeningWhilePlayingStartsAfresh() {
     QFETCH(bool, anotherFile);
     QTemporaryDir folder;
     const QString first = QString::fromUtf8(kHello);
@@ -74,7 +74,7 @@ class MediaPlayerTest : public QObject {
     QVERIFY(HelloHeardWhole(after));
   }
 
-  void playAfterTheEndStartsFromTheBeginning() {
+  void PlayAfterTheEndStartsFromTheBeginning() {
     MediaPlayerWidget widget;
     UseTheBuiltModule(widget);
     const auto started = SoundClock::now();
@@ -87,7 +87,7 @@ class MediaPlayerTest : public QObject {
 
   // Within the sound server's buffer; then silence, and a play after it
   // starts from the beginning.
-  void stopSilences() {
+  void StopSilences() {
     MediaPlayerWidget widget;
     UseTheBuiltModule(widget);
     const auto started = SoundClock::now();
@@ -102,7 +102,7 @@ class MediaPlayerTest : public QObject {
     QVERIFY(HelloHeardWhole(listening_->Between(again, again + 3s)));
   }
 
-  void notAudioFailsSilently() {
+  void NotAudioFailsSilently() {
     MediaPlayerWidget widget;
     UseTheBuiltModule(widget);
     QVERIFY_THROWS_EXCEPTION(std::exception, widget.Open(QUILLORA_FIXTURES "/not-audio.mp3"));
@@ -114,7 +114,7 @@ class MediaPlayerTest : public QObject {
 
   // Reported as a value by the loader; the player made without it fails to
   // open, as on a file it cannot play, and so OpenAndPlay stays silent.
-  void aMissingModuleIsAFailureValue() {
+  void AMissingModuleIsAFailureValue() {
     const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder/quillora_media"));
     const auto loaded = LoadMediaModule(missing);
     QVERIFY(std::holds_alternative<QString>(loaded));
@@ -130,7 +130,7 @@ class MediaPlayerTest : public QObject {
   }
 
   // Made ahead of the first play, and only once.
-  void theBackendIsPreparedOnce() {
+  void TheBackendIsPreparedOnce() {
     MediaPlayerWidget widget;
     int made = 0;
     const auto players = MediaModulePlayers(QStringLiteral(QUILLORA_MEDIA_MODULE));
@@ -147,7 +147,7 @@ class MediaPlayerTest : public QObject {
     QVERIFY(HelloHeardWhole(listening_->Between(asked, asked + 3s)));
   }
 
-  void playWithNothingOpenFails() {
+  void PlayWithNothingOpenFails() {
     MediaPlayerWidget widget;
     UseTheBuiltModule(widget);
     QVERIFY_THROWS_EXCEPTION(std::exception, widget.Play());

@@ -72,7 +72,7 @@ class PromptsTest : public QObject {
  private slots:
   // A service's err_msg of markup shows its characters, not an image or bold;
   // so does a start-up failure's text, shown before the window has a title.
-  void boxesShowMarkupAsItsCharacters_data() {
+  void BoxesShowMarkupAsItsCharacters_data() {
     QTest::addColumn<int>("box");
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("caption");
@@ -80,7 +80,7 @@ class PromptsTest : public QObject {
     QTest::newRow("standard error") << 1 << int(QMessageBox::Critical) << kApplicationTitle;
     QTest::newRow("error before the title") << 2 << int(QMessageBox::Critical) << QStringLiteral("Error");
   }
-  void boxesShowMarkupAsItsCharacters() {
+  void BoxesShowMarkupAsItsCharacters() {
     QFETCH(int, box);
     QFETCH(int, icon);
     QFETCH(QString, caption);
@@ -99,7 +99,7 @@ class PromptsTest : public QObject {
     QCOMPARE(shown.labelText, text);
     QCOMPARE(shown.buttons, 1);
   }
-  void saveDialogAddsTheExtensionAndReplacesWithoutAQuestion() {
+  void SaveDialogAddsTheExtensionAndReplacesWithoutAQuestion() {
     QTemporaryDir folder;
     const QString existing = folder.filePath(QStringLiteral("speech.mp3"));
     {

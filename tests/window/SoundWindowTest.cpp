@@ -39,7 +39,7 @@ class SoundWindowTest : public QObject {
     auto form = std::make_unique<TForm1>(std::move(services));
     form->show();
     Control<QLineEdit>(*form, "Edit_Token")->setText(QStringLiteral("tok"));
-    Control<LimitedMemo>(*form, "Memo_text")->setContentText(u"你好");
+    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(u"你好");
     return form;
   }
 
@@ -66,7 +66,7 @@ class SoundWindowTest : public QObject {
     world_.reset();
   }
 
-  void generateThenPlayIsHeardWholeEachTime() {
+  void GenerateThenPlayIsHeardWholeEachTime() {
     auto form = Open();
     Generate(*form);
     const auto again = SoundClock::now();
@@ -76,7 +76,7 @@ class SoundWindowTest : public QObject {
 
   // The sound playing goes on through the wait, and the new reply is then
   // heard from its beginning.
-  void theOldSoundPlaysUntilTheNewOneStarts() {
+  void TheOldSoundPlaysUntilTheNewOneStarts() {
     auto form = Open();
     Generate(*form);
     const auto played = SoundClock::now();
@@ -91,7 +91,7 @@ class SoundWindowTest : public QObject {
     QVERIFY(heard->last - (clicked + 500ms) > kHelloSounds - 120ms);
   }
 
-  void stopSilences() {
+  void StopSilences() {
     auto form = Open();
     Generate(*form);
     const auto played = SoundClock::now();
@@ -103,7 +103,7 @@ class SoundWindowTest : public QObject {
     QVERIFY(!listening_->Between(stopped + 400ms, stopped + 2s).has_value());
   }
 
-  void nothingPlaysAfterTheClose() {
+  void NothingPlaysAfterTheClose() {
     auto form = Open();
     Generate(*form);
     const auto played = SoundClock::now();
@@ -119,11 +119,11 @@ class SoundWindowTest : public QObject {
 
   // A text of four requests: the four replies joined are heard as one, each
   // one's frames in turn (34 frames of 576 samples at 16 kHz apiece).
-  void aLongTextIsHeardWholeAsOneSound() {
+  void ALongTextIsHeardWholeAsOneSound() {
     auto form = Open();
     std::u16string text;
     for (int sentence = 0; sentence < 4; ++sentence) text += std::u16string(59, u'中') + u"。";
-    Control<LimitedMemo>(*form, "Memo_text")->setContentText(text);
+    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(text);
     const auto clicked = SoundClock::now();
     Click(*form, "Button2");
     QCOMPARE(synthesis_->Requests().size(), std::size_t{4});
@@ -135,7 +135,7 @@ class SoundWindowTest : public QObject {
   }
 
   // Stored under its .mp3 name all the same, and then neither heard nor told.
-  void aReplyThatIsNotAudioPlaysNothingAndSaysNothing() {
+  void AReplyThatIsNotAudioPlaysNothingAndSaysNothing() {
     auto form = Open(HttpReply("200 OK", "audio/mp3", "this is not audio"));
     const auto clicked = SoundClock::now();
     Click(*form, "Button2");

@@ -46,7 +46,7 @@ class StoredSecretWindowTest : public QObject {
   void init() { world_ = std::make_unique<FakeWorld>(); }
   void cleanup() { world_.reset(); }
 
-  void unusableKeyIsToldOnceAndPlainValuesAreStillRead() {
+  void UnusableKeyIsToldOnceAndPlainValuesAreStillRead() {
     StoreProtectedValuesAndSpoilTheKey();
     auto form = Open();
     const QString keyFile = QString::fromStdU16String(KeyFile().u16string());
@@ -58,7 +58,7 @@ class StoredSecretWindowTest : public QObject {
     QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString());
   }
 
-  void saveKeepsTheSecretItCouldNotRead() {
+  void SaveKeepsTheSecretItCouldNotRead() {
     StoreProtectedValuesAndSpoilTheKey();
     const QByteArray before = ReadFile(Path("Config.ini"));
     auto form = Open();
@@ -74,7 +74,7 @@ class StoredSecretWindowTest : public QObject {
     QCOMPARE(Control<QLineEdit>(*again, "Edit_SecretKey")->text(), QStringLiteral("the-client-secret"));
   }
 
-  void changedSecretIsNotWrittenWithAnUnusableKey() {
+  void ChangedSecretIsNotWrittenWithAnUnusableKey() {
     StoreProtectedValuesAndSpoilTheKey();
     const QByteArray before = ReadFile(Path("Config.ini"));
     auto form = Open();
@@ -87,7 +87,7 @@ class StoredSecretWindowTest : public QObject {
     QCOMPARE(ReadFile(Path("Config.ini")), before);
   }
 
-  void plainValuesNeedNoKey() {
+  void PlainValuesNeedNoKey() {
     QVERIFY(std::filesystem::create_directories(KeyFile().parent_path()));
     WriteFile(QString::fromStdU16String(KeyFile().u16string()), "not a key");
     WriteFile(Path("Config.ini"), "[参数]\r\nAppID=myAppId\r\nSecretKey=plain-secret\r\n");

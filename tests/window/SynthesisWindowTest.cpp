@@ -82,10 +82,10 @@ class SynthesisWindowTest : public QObject {
     world_.reset();
   }
 
-  void synthesisStoresTheAudioAndPlaysIt() {
+  void SynthesisStoresTheAudioAndPlaysIt() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();
-    Control<LimitedMemo>(*form, "Memo_text")->setContentText(u"你好 ABC\r\nline");
+    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(u"你好 ABC\r\nline");
     Control<QComboBox>(*form, "ComboBox_vol")->setCurrentText(QStringLiteral("15"));
     Control<QComboBox>(*form, "ComboBox_per")->setCurrentText(QStringLiteral("4"));
     Click(*form, "Button2");
@@ -118,7 +118,7 @@ class SynthesisWindowTest : public QObject {
              (QStringList{"open " + QString::fromStdU16String(form->CurrentAudioName()) + ".mp3", "play", "stop"}));
   }
 
-  void theButtonStaysDisabledWhileTheRequestRuns() {
+  void TheButtonStaysDisabledWhileTheRequestRuns() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();
     bool enabledDuringTheWait = true;
@@ -135,10 +135,10 @@ class SynthesisWindowTest : public QObject {
 
   // Each piece in a request of its own, the service reading the text whole;
   // one file of the joined audio, played once.
-  void aLongTextGoesOutInPiecesAndBecomesOneFile() {
+  void ALongTextGoesOutInPiecesAndBecomesOneFile() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();
-    Control<LimitedMemo>(*form, "Memo_text")->setContentText(FivePieceText());
+    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(FivePieceText());
     QStringList panels;
     QList<bool> enabled;
     QTimer watch;
@@ -175,12 +175,12 @@ class SynthesisWindowTest : public QObject {
 
   // 停止 or a close taken between two pieces: no further request, nothing
   // written, the current audio as it was.
-  void stoppingOrClosingBetweenPiecesEndsTheSynthesis_data() {
+  void StoppingOrClosingBetweenPiecesEndsTheSynthesis_data() {
     QTest::addColumn<bool>("close");
     QTest::newRow("停止") << false;
     QTest::newRow("close") << true;
   }
-  void stoppingOrClosingBetweenPiecesEndsTheSynthesis() {
+  void StoppingOrClosingBetweenPiecesEndsTheSynthesis() {
     QFETCH(bool, close);
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();
@@ -188,7 +188,7 @@ class SynthesisWindowTest : public QObject {
     const std::u16string current = form->CurrentAudioName();
     world_->playerEvents.clear();
 
-    Control<LimitedMemo>(*form, "Memo_text")->setContentText(FivePieceText());
+    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(FivePieceText());
     WhenPanelReads(*form, QStringLiteral("正在合成语音请稍候... 3/5"), [&] {
       if (close) {
         form->close();
@@ -207,7 +207,7 @@ class SynthesisWindowTest : public QObject {
   }
 
   // A close at the first pass, before any request, sends nothing.
-  void closingAtTheFirstPassSendsNothing() {
+  void ClosingAtTheFirstPassSendsNothing() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();
     QTimer::singleShot(0, form.get(), [&] { form->close(); });
@@ -216,13 +216,13 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(TemporaryFiles().isEmpty());
   }
 
-  void aFailureInAnyPieceFailsTheWholeSynthesis() {
+  void AFailureInAnyPieceFailsTheWholeSynthesis() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();
     Click(*form, "Button2");
     const std::u16string current = form->CurrentAudioName();
 
-    Control<LimitedMemo>(*form, "Memo_text")->setContentText(FivePieceText());
+    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(FivePieceText());
     // The service goes away before piece 3: its connection is refused.
     WhenPanelReads(*form, QStringLiteral("正在合成语音请稍候... 3/5"), [&] { synthesis_.reset(); });
     Click(*form, "Button2");
@@ -236,7 +236,7 @@ class SynthesisWindowTest : public QObject {
   // Qt moves the focus off the button it disables; a synthesis started with
   // Space leaves it on 生成, so that the next Space synthesizes again rather
   // than replaying.
-  void theFocusComesBackToTheButton() {
+  void TheFocusComesBackToTheButton() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();
     QApplication::setActiveWindow(form.get());
@@ -248,7 +248,7 @@ class SynthesisWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), button);
   }
 
-  void emptyTokenBoxRequestsATokenFirst() {
+  void EmptyTokenBoxRequestsATokenFirst() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     oauth_ = Serve(HttpReply("200 OK", "application/json", "{\"access_token\":\"fresh.token\"}"));
     world_->endpointOfOAuth = oauth_->Address();
@@ -258,7 +258,7 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(synthesis_->Requests().at(0).find("&tok=fresh.token&") != std::string::npos);
   }
 
-  void aFailedTokenRequestLeavesTheTokenEmptyInTheRequest() {
+  void AFailedTokenRequestLeavesTheTokenEmptyInTheRequest() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open(QString());  // the OAuth endpoint refuses
     Click(*form, "Button2");
@@ -269,7 +269,7 @@ class SynthesisWindowTest : public QObject {
   }
 
   // The player is never asked to open a file that is not there.
-  void playLooksForTheFileFirst() {
+  void PlayLooksForTheFileFirst() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();
     Click(*form, "Button2");
@@ -279,17 +279,17 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(world_->playerEvents.isEmpty());
   }
 
-  void emptyTextShowsTheMessageOnlyAfterTheTokenRequest() {
+  void EmptyTextShowsTheMessageOnlyAfterTheTokenRequest() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open(QString());
-    Control<LimitedMemo>(*form, "Memo_text")->setContentText(u"");
+    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(u"");
     Click(*form, "Button2");
     QCOMPARE(world_->prompts->messages, QStringList{QStringLiteral("请先粘贴或者导入文本内容.")});
     QVERIFY(synthesis_->Requests().empty());
     QCOMPARE(Panel(*form, 0), QStringLiteral("获取token出错,请联系客服QQ12345"));  // the token request ran, and failed
   }
 
-  void failuresWriteNoFile_data() {
+  void FailuresWriteNoFile_data() {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("message");
     QTest::newRow("service error report")
@@ -307,7 +307,7 @@ class SynthesisWindowTest : public QObject {
         << QStringLiteral("网络出错!");
     QTest::newRow("refused") << QByteArray() << QStringLiteral("网络出错!");
   }
-  void failuresWriteNoFile() {
+  void FailuresWriteNoFile() {
     QFETCH(QByteArray, reply);
     QFETCH(QString, message);
     if (!reply.isEmpty()) UseSynthesis(reply.toStdString());
@@ -323,7 +323,7 @@ class SynthesisWindowTest : public QObject {
 
   // An error report as long as the longest audio taken, whose err_msg never
   // closes: the real box is up within 2 s, with the report's beginning.
-  void anEndlessErrorReportIsShownAtOnce() {
+  void AnEndlessErrorReportIsShownAtOnce() {
     const std::string start = "{\"err_no\":502,\"err_msg\":\"";
     UseSynthesis(HttpReply("200 OK", "text/plain", start + std::string(kAudioReplyLimit - start.size(), 'x')));
     Services services = world_->MakeServices();
@@ -352,7 +352,7 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(TemporaryFiles().isEmpty());
   }
 
-  void emptyReplyGivesAnEmptyFile() {
+  void EmptyReplyGivesAnEmptyFile() {
     UseSynthesis("HTTP/1.1 204 No Content\r\n\r\n");
     auto form = Open();
     Click(*form, "Button2");
@@ -361,7 +361,7 @@ class SynthesisWindowTest : public QObject {
     QCOMPARE(QFileInfo(AudioPath(*form)).size(), 0);
   }
 
-  void unwritableFolderReachesTheErrorBoxAndTheWindowStaysUsable() {
+  void UnwritableFolderReachesTheErrorBoxAndTheWindowStaysUsable() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     FakeWorld& world = *world_;
     Services services = world.MakeServices();
@@ -377,7 +377,7 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(Control(form, "Button2")->isEnabled());
   }
 
-  void closingDuringTheWaitCleansUpAndPlaysNothing() {
+  void ClosingDuringTheWaitCleansUpAndPlaysNothing() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();
     QTimer::singleShot(150, form.get(), [&] { form->close(); });
@@ -388,7 +388,7 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(Control(*form, "Button2")->isEnabled());
   }
 
-  void playAndExportBeforeAnySynthesis() {
+  void PlayAndExportBeforeAnySynthesis() {
     auto form = Open();
     Click(*form, "Button8");
     QVERIFY(world_->playerEvents.isEmpty());
@@ -397,7 +397,7 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(world_->prompts->proposedNames.isEmpty());
   }
 
-  void exportCopiesByteForByte() {
+  void ExportCopiesByteForByte() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();
     Click(*form, "Button2");

@@ -47,9 +47,9 @@ class TextInputWindowTest : public QObject {
     world_.reset();
   }
 
-  void countersStayEmptyUntilTheFirstChange() { QCOMPARE(Counters(), (QStringList{QString(), QString()})); }
+  void CountersStayEmptyUntilTheFirstChange() { QCOMPARE(Counters(), (QStringList{QString(), QString()})); }
 
-  void countersFollowEveryKindOfChange() {
+  void CountersFollowEveryKindOfChange() {
     Memo()->setFocus();
     Memo()->selectAll();
     QTest::keyClicks(Memo(), QStringLiteral("Hello, "));  // typing
@@ -74,26 +74,26 @@ class TextInputWindowTest : public QObject {
     QCOMPARE(Counters(), Counted(0, 3));
   }
 
-  void pasteButtonReplacesTheTextCutAtTheLimit() {
+  void PasteButtonReplacesTheTextCutAtTheLimit() {
     QApplication::clipboard()->setText(QString(1500, QLatin1Char('a')));
     Click(*form_, "Button1");
-    QCOMPARE(Memo()->contentText(), std::u16string(1000, u'a'));
+    QCOMPARE(Memo()->ContentText(), std::u16string(1000, u'a'));
     QApplication::clipboard()->clear();
     Click(*form_, "Button1");
-    QCOMPARE(Memo()->contentText(), std::u16string());
+    QCOMPARE(Memo()->ContentText(), std::u16string());
     QCOMPARE(Counters(), Counted(0, 0));
   }
 
-  void openLoadsTheFileWhole() {
+  void OpenLoadsTheFileWhole() {
     const QString path = world_->FilePath(QStringLiteral("long.txt"));
     WriteFile(path, "\xEF\xBB\xBF" + QByteArray(4999, 'x') + "\n\xE4\xB8\xAD");
     world_->prompts->fileAnswers = {path};
     Click(*form_, "Button5");
-    QCOMPARE(Memo()->contentText(), std::u16string(4999, u'x') + u"\r\n中");
+    QCOMPARE(Memo()->ContentText(), std::u16string(4999, u'x') + u"\r\n中");
     QCOMPARE(Counters(), Counted(4999, 1));
   }
 
-  void openingTheSameTextChangesNothing() {
+  void OpeningTheSameTextChangesNothing() {
     const QString path = world_->FilePath(QStringLiteral("same.txt"));
     WriteFile(path, "欢迎使用语音合成系统");
     world_->prompts->fileAnswers = {path};
@@ -101,16 +101,16 @@ class TextInputWindowTest : public QObject {
     QCOMPARE(Counters(), (QStringList{QString(), QString()}));
   }
 
-  void openingAMissingFileReportsItAndKeepsTheText() {
+  void OpeningAMissingFileReportsItAndKeepsTheText() {
     const QString path = world_->FilePath(QStringLiteral("none.txt"));
     world_->prompts->fileAnswers = {path};
     Click(*form_, "Button5");
     QCOMPARE(world_->prompts->errors,
              QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(path)});
-    QCOMPARE(Memo()->contentText(), std::u16string(u"欢迎使用语音合成系统"));
+    QCOMPARE(Memo()->ContentText(), std::u16string(u"欢迎使用语音合成系统"));
   }
 
-  void escapeIsTheCancelButtonOnTheFirstPage_data() {
+  void EscapeIsTheCancelButtonOnTheFirstPage_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<bool>("pastes");
     QTest::newRow("the tab strip") << "qt_tabwidget_tabbar" << true;
@@ -118,23 +118,23 @@ class TextInputWindowTest : public QObject {
     QTest::newRow("a closed list") << "ComboBox_spd" << true;
     QTest::newRow("the text box") << "Memo_text" << false;
   }
-  void escapeIsTheCancelButtonOnTheFirstPage() {
+  void EscapeIsTheCancelButtonOnTheFirstPage() {
     QFETCH(QString, focus);
     QFETCH(bool, pastes);
     QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
     QWidget* target = form_->findChild<QWidget*>(focus);
     FocusAndActivate(target);
     QTest::keyClick(target, Qt::Key_Escape);
-    QCOMPARE(Memo()->contentText() == u"from the clipboard", pastes);
+    QCOMPARE(Memo()->ContentText() == u"from the clipboard", pastes);
     // With a modifier Esc is no cancel key.
-    Memo()->setContentText(u"kept");
+    Memo()->SetContentText(u"kept");
     FocusAndActivate(target);
     QTest::keyClick(target, Qt::Key_Escape, Qt::ShiftModifier);
-    QCOMPARE(Memo()->contentText(), std::u16string(u"kept"));
+    QCOMPARE(Memo()->ContentText(), std::u16string(u"kept"));
   }
 
   // The open list takes Esc to close itself; the next Esc is the cancel key.
-  void escapeClosesAnOpenListFirst() {
+  void EscapeClosesAnOpenListFirst() {
     QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
     auto* list = Control<QComboBox>(*form_, "ComboBox_vol");
     FocusAndActivate(list);
@@ -144,42 +144,42 @@ class TextInputWindowTest : public QObject {
     // Through the window system to the popup, as a real key arrives.
     QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
     QTRY_VERIFY(!popup->isVisible());
-    QCOMPARE(Memo()->contentText(), std::u16string(u"欢迎使用语音合成系统"));
+    QCOMPARE(Memo()->ContentText(), std::u16string(u"欢迎使用语音合成系统"));
     QCOMPARE(list->currentText(), QStringLiteral("5"));
     // The closed list's Esc is the window's again.
     FocusAndActivate(list);
     QTest::keyClick(list, Qt::Key_Escape);
-    QCOMPARE(Memo()->contentText(), std::u16string(u"from the clipboard"));
+    QCOMPARE(Memo()->ContentText(), std::u16string(u"from the clipboard"));
   }
 
-  void openingInvalidUtf8AfterTheMarkReportsItAndKeepsTheText() {
+  void OpeningInvalidUtf8AfterTheMarkReportsItAndKeepsTheText() {
     const QString path = world_->FilePath(QStringLiteral("broken.txt"));
     WriteFile(path, "\xEF\xBB\xBF" "ab\xC3(");
     world_->prompts->fileAnswers = {path};
     Click(*form_, "Button5");
     QCOMPARE(world_->prompts->errors,
              QStringList{QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page.")});
-    QCOMPARE(Memo()->contentText(), std::u16string(u"欢迎使用语音合成系统"));
+    QCOMPARE(Memo()->ContentText(), std::u16string(u"欢迎使用语音合成系统"));
     QCOMPARE(Counters(), (QStringList{QString(), QString()}));
   }
 
   // A FIFO named .txt would block the window until something wrote to it.
-  void openingAFifoFailsAtOnce() {
+  void OpeningAFifoFailsAtOnce() {
     const QString path = world_->FilePath(QStringLiteral("fifo.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     world_->prompts->fileAnswers = {path};
     Click(*form_, "Button5");
     QCOMPARE(world_->prompts->errors, QStringList{QStringLiteral("Cannot open file \"%1\". Invalid argument.").arg(path)});
-    QCOMPARE(Memo()->contentText(), std::u16string(u"欢迎使用语音合成系统"));
+    QCOMPARE(Memo()->ContentText(), std::u16string(u"欢迎使用语音合成系统"));
   }
 
-  void escapeOnAnotherPageDoesNothing() {
+  void EscapeOnAnotherPageDoesNothing() {
     QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
     Control<QTabWidget>(*form_, "PageControl1")->setCurrentIndex(1);
     QWidget* button = Control(*form_, "Button3");
     FocusAndActivate(button);
     QTest::keyClick(button, Qt::Key_Escape);
-    QCOMPARE(Memo()->contentText(), std::u16string(u"欢迎使用语音合成系统"));
+    QCOMPARE(Memo()->ContentText(), std::u16string(u"欢迎使用语音合成系统"));
   }
 };
 

@@ -62,7 +62,7 @@ class TokenWindowTest : public QObject {
     world_.reset();
   }
 
-  void tokenFoundIsShownLoggedMaskedAndCached() {
+  void TokenFoundIsShownLoggedMaskedAndCached() {
     UseOAuth(HttpReply("200 OK", "application/json", kTokenReply));
     auto form = Open();
     Click(*form, "Button_GetToken");
@@ -91,14 +91,14 @@ class TokenWindowTest : public QObject {
 
   // Whatever the cut takes is starred in the log, wherever it stands, also
   // where the masking by member names does not reach it.
-  void cutTokenIsStarredWhereverItStands_data() {
+  void CutTokenIsStarredWhereverItStands_data() {
     QTest::addColumn<QString>("reply");
     QTest::newRow("blank inside the name's quotes") << QStringLiteral("{\"access_token \":\"X7tok\"}");
     QTest::newRow("single-quoted name") << QStringLiteral("{'access_token':\"X7tok\"}");
     QTest::newRow("equals sign") << QStringLiteral("access_token=\"X7tok\"");
     QTest::newRow("also in another member") << QStringLiteral("{\"access_token\":\"X7tok\",\"note\":\"got X7tok\"}");
   }
-  void cutTokenIsStarredWhereverItStands() {
+  void CutTokenIsStarredWhereverItStands() {
     QFETCH(QString, reply);
     UseOAuth(HttpReply("200 OK", "application/json", reply.toStdString()));
     auto form = Open();
@@ -108,7 +108,7 @@ class TokenWindowTest : public QObject {
              QString(reply).replace(QStringLiteral("X7tok"), QStringLiteral("*****")));
   }
 
-  void replyWithoutTokenIsLoggedAndNothingStored() {
+  void ReplyWithoutTokenIsLoggedAndNothingStored() {
     UseOAuth(HttpReply("200 OK", "application/json", "{\"error\":\"none here\"}"));
     auto form = Open();
     Click(*form, "Button_GetToken");
@@ -120,12 +120,12 @@ class TokenWindowTest : public QObject {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
-  void failedRequestShowsTheFailureTextOnly_data() {
+  void FailedRequestShowsTheFailureTextOnly_data() {
     QTest::addColumn<bool>("refused");
     QTest::newRow("401 with a JSON body") << false;
     QTest::newRow("connection refused") << true;
   }
-  void failedRequestShowsTheFailureTextOnly() {
+  void FailedRequestShowsTheFailureTextOnly() {
     QFETCH(bool, refused);
     if (!refused) {
       UseOAuth(HttpReply("401 Unauthorized", "application/json",
@@ -142,7 +142,7 @@ class TokenWindowTest : public QObject {
   }
 
   // Seen from inside the request, while the window waits for it.
-  void theRunningStateShowsWhileTheRequestRuns() {
+  void TheRunningStateShowsWhileTheRequestRuns() {
     UseOAuth(HttpReply("200 OK", "application/json", kTokenReply));
     TForm1* shown = nullptr;
     QString panelDuring;
@@ -163,7 +163,7 @@ class TokenWindowTest : public QObject {
     QCOMPARE(Panel(form, 0), QString());
   }
 
-  void eachReplyAddsALineToTheLog() {
+  void EachReplyAddsALineToTheLog() {
     UseOAuth(HttpReply("200 OK", "application/json", "{\"error\":\"none here\"}"));
     auto form = Open();
     Click(*form, "Button_GetToken");
@@ -175,7 +175,7 @@ class TokenWindowTest : public QObject {
 
   // The cut takes at most 239 characters: a longer token comes out empty, and
   // the cache then holds the expiry alone.
-  void aTokenTooLongForTheCutIsStoredEmpty() {
+  void ATokenTooLongForTheCutIsStoredEmpty() {
     UseOAuth(HttpReply("200 OK", "application/json", "{\"access_token\":\"" + std::string(240, 'a') + "\"}"));
     auto form = Open();
     Click(*form, "Button_GetToken");
@@ -186,7 +186,7 @@ class TokenWindowTest : public QObject {
              cache.constData());
   }
 
-  void aCacheThatCannotBeWrittenIsReportedAndTheTokenStays() {
+  void ACacheThatCannotBeWrittenIsReportedAndTheTokenStays() {
     UseOAuth(HttpReply("200 OK", "application/json", kTokenReply));
     WriteFile(Path("set.dat"), "time=0\r\n");
     QFile::setPermissions(Path("set.dat"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -201,9 +201,9 @@ class TokenWindowTest : public QObject {
 
   // A peer whose queue of connections is full never accepts: the connect
   // time-out ends the request, long before the read time-out could.
-  void aPeerThatNeverAcceptsFailsAtTheConnectTimeout() {
+  void APeerThatNeverAcceptsFailsAtTheConnectTimeout() {
     const wire::NeverAccepting peer;
-    world_->endpointOfOAuth = {"127.0.0.1", peer.port()};
+    world_->endpointOfOAuth = {"127.0.0.1", peer.Port()};
     Services services = world_->MakeServices();
     services.tokenRoute.timeouts = {std::chrono::milliseconds(300), std::chrono::seconds(60)};
     TForm1 form(std::move(services));
@@ -215,7 +215,7 @@ class TokenWindowTest : public QObject {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
-  void anyTokenInTheBoxAsksNothing() {
+  void AnyTokenInTheBoxAsksNothing() {
     UseOAuth(HttpReply("200 OK", "application/json", kTokenReply));
     auto form = Open();
     Control<QLineEdit>(*form, "Edit_Token")->setText(QStringLiteral(" "));
@@ -224,7 +224,7 @@ class TokenWindowTest : public QObject {
     QVERIFY(oauth_->Requests().empty());
   }
 
-  void badCacheIsReportedAndTheWindowComesUpWhole() {
+  void BadCacheIsReportedAndTheWindowComesUpWhole() {
     WriteFile(Path("set.dat"), "token=abc\r\ntime=12x\r\n");
     auto form = Open();
     QCOMPARE(world_->prompts->errors, QStringList{QStringLiteral("'12x' is not a valid integer value.")});
@@ -236,7 +236,7 @@ class TokenWindowTest : public QObject {
   // A Config.ini far too large to be one, here a sparse file as `truncate -s
   // 1T` leaves it: told once, the window still comes up whole, and a save
   // refuses the file in the same words.
-  void configTooLargeIsToldAndNeverWritten() {
+  void ConfigTooLargeIsToldAndNeverWritten() {
     const QByteArray stored = ReadFile(Path("Config.ini"));
     constexpr qint64 kTebibyte = qint64{1} << 40;
     QFile config(Path("Config.ini"));
@@ -258,7 +258,7 @@ class TokenWindowTest : public QObject {
 
   // Whatever fails in loading the credentials, the box says so and the window
   // comes up whole all the same.
-  void unforeseenFailureOfTheLoadIsToldAndTheWindowComesUpWhole() {
+  void UnforeseenFailureOfTheLoadIsToldAndTheWindowComesUpWhole() {
     Services services = world_->MakeServices();
     services.protector = std::make_shared<ExhaustedProtector>();
     const TForm1 form(std::move(services));
@@ -267,7 +267,7 @@ class TokenWindowTest : public QObject {
     QVERIFY(Control(form, "MediaPlayer1")->isHidden());
   }
 
-  void saveWritesBothKeysAndProtectsTheSecret() {
+  void SaveWritesBothKeysAndProtectsTheSecret() {
     UseOAuth(HttpReply("200 OK", "application/json", kTokenReply));
     auto form = Open();
     Click(*form, "Button_GetToken");
@@ -287,14 +287,14 @@ class TokenWindowTest : public QObject {
     QCOMPARE(Control<QLineEdit>(*Open(), "Edit_SecretKey")->text(), QString::fromLatin1(kSecret));
   }
 
-  void saveWithoutAFileCreatesBothKeysEmpty() {
+  void SaveWithoutAFileCreatesBothKeysEmpty() {
     QFile::remove(Path("Config.ini"));
     auto form = Open();
     Click(*form, "Button3");
     QCOMPARE(ReadFile(Path("Config.ini")), QByteArray("[参数]\r\nAppID=\r\nSecretKey=\r\n"));
   }
 
-  void saveToAReadOnlyFileReportsIt() {
+  void SaveToAReadOnlyFileReportsIt() {
     auto form = Open();
     QFile::setPermissions(Path("Config.ini"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     Click(*form, "Button3");

@@ -17,7 +17,7 @@
 namespace quillora::testing {
 
 inline QString Panel(const TForm1& form, int index) {
-  return form.findChild<StatusPanel*>(QStringLiteral("StatusPanel%1").arg(index))->text();
+  return form.findChild<StatusPanel*>(QStringLiteral("StatusPanel%1").arg(index))->Text();
 }
 
 // Selects every page in turn, as a user clicking through the tabs would, and

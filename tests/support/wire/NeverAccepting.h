@@ -14,7 +14,7 @@ class NeverAccepting {
   NeverAccepting(const NeverAccepting&) = delete;
   NeverAccepting& operator=(const NeverAccepting&) = delete;
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t Port() const { return port_; }
 
  private:
   int listener_;

@@ -220,7 +220,7 @@ TEST_P(HttpClientConnect, TriesTheAddressesStaggeredWithinOneConnectTimeOut) {
   wire::FakeService secondLive({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\ny"});
   Addresses addresses;
   for (const Peer peer : GetParam().addresses) {
-    const std::uint16_t port = peer == Peer::Silent     ? silent.port()
+    const std::uint16_t port = peer == Peer::Silent     ? silent.Port()
                                : peer == Peer::Refusing ? refusing
                                : peer == Peer::Live     ? live.Address().port
                                                         : secondLive.Address().port;
