@@ -10,8 +10,8 @@ namespace quillora {
 // ANSI code page without one), every line break CR LF, ending at the first NUL.
 // Throws UserFacingError "Cannot open file "<path>". <reason>" when the file
 // cannot be read or is not a regular file, the no-mapping error for invalid
-// UTF-8 after the mark, and "Text exceeds memo capacity" for a text longer than
-// the box holds (before a byte is read when the file's size proves it).
+// UTF-8 after the mark, and kMemoCapacityMessage for a text longer than
+// kMemoCapacity (before a byte is read when the file's size proves it).
 // Decoding holds at most six bytes for each byte of the file.
 // The caller compares the result with the current content and places it only
 // when it differs.

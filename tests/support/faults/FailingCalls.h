@@ -1,5 +1,5 @@
-// A failing file layer for tests, in the manner of a failing I/O device. The
-// test program is linked with --wrap for read, write, fsync, close and rename, so
+// A failing file layer for tests, in the manner of a failing I/O device. Linking
+// it links the test program with --wrap for read, write, fsync, close and rename, so
 // every such call the code under test makes comes through here first, and goes
 // on to the real call unless a fault is armed for it. The shipped code is
 // tested as it is built: it carries no hook of its own.

@@ -1,5 +1,5 @@
-// Failing Win32 calls for tests under Wine, as tests/faults has failing POSIX
-// ones. The test program is linked with --wrap for the import slots of the
+// Failing Win32 calls for tests under Wine, as FailingCalls.h has failing POSIX
+// ones. Linking it links the test program with --wrap for the import slots of the
 // calls below, so every such call the code under test makes comes through here
 // first, and goes on to the real call unless a fault is armed for it. The
 // shipped code is tested as it is built: it carries no hook of its own.

@@ -52,7 +52,7 @@ class MonitorRecording {
   MonitorRecording(const MonitorRecording&) = delete;
   MonitorRecording& operator=(const MonitorRecording&) = delete;
 
-  // When the first and the last sample above silence (-60 dBFS) in the span
+  // When the first and the last sample above silence (kSilence of the .cpp) in the span
   // were played, if any was.
   std::optional<SoundClock::time_point> FirstSound(SoundClock::time_point from, SoundClock::time_point to);
   std::optional<SoundClock::time_point> LastSound(SoundClock::time_point from, SoundClock::time_point to);
