@@ -1,8 +1,10 @@
 # Day-to-day developer commands; ./run.sh and ./test.sh wrap `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The program's version, read from the form as the build reads it.
+VERSION = $(shell cmake -P cmake/PrintVersion.cmake)
 
-.PHONY: all configure build run test test-windows windows test-windows-program test-package package screenshot clean
+.PHONY: all configure build run check test test-windows windows test-windows-program test-package package screenshot clean
 
 all: build
 
@@ -20,11 +22,14 @@ build: configure
 run: build
 	$(BUILD)/app/quillora
 
+# Day to day: the build and its whole test suite.
+check: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
 # Everything CI checks: the suite, the package, the fuzzers from their
 # corpora, the suite again under the sanitizers, the core for Windows under
 # Wine, and that the benchmarks still build and run.
-test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+test: check
 	$(MAKE) test-package
 	$(MAKE) fuzz-check
 	$(MAKE) test-asan
@@ -84,17 +89,18 @@ test-windows-program: windows
 	cmake --build $(WINDOWS_BUILD)/program-test -j $(JOBS) --target windows_zip
 	$(call configure_windows_program,$(WINDOWS_BUILD)/program-store-test,$(WINDOWS_STORE_TEST_PORTS))
 	cmake --build $(WINDOWS_BUILD)/program-store-test -j $(JOBS) --target windows_zip
-	scripts/test-windows-program $(WINDOWS_BUILD)/program-test/Quillora-*-win64.zip \
-	  $(WINDOWS_BUILD)/program-store-test/Quillora-*-win64.zip
+	scripts/test-windows-program $(WINDOWS_BUILD)/program-test/Quillora-$(VERSION)-win64.zip \
+	  $(WINDOWS_BUILD)/program-store-test/Quillora-$(VERSION)-win64.zip
 
 # The Debian package, $(BUILD)/quillora_<version>_amd64.deb, alone there.
 package: build
 	rm -f $(BUILD)/quillora_*.deb
 	cmake --build $(BUILD) --target package
 
-# The package installed into a throwaway root and run there as a user would.
+# The package checked by lintian, installed into a throwaway root and run
+# there as a user would.
 test-package: package
-	scripts/test-package $(BUILD)/quillora_*_amd64.deb
+	scripts/test-package $(BUILD)/quillora_$(VERSION)_amd64.deb
 
 screenshot: build
 	scripts/screenshot $(BUILD)/app/quillora docs
