@@ -1,7 +1,10 @@
 # The program's version is the text of the hidden edit Edit_SoftVer in the
 # synthesis page's form, where the window reads it (title, update link); the
 # project, and so the package, take it from there.
-function(quillora_read_version form out)
+set(QUILLORA_VERSION_FORM ${CMAKE_CURRENT_LIST_DIR}/../ui/SynthesisPage.ui)
+
+function(quillora_read_version out)
+  set(form ${QUILLORA_VERSION_FORM})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${form})
   file(READ ${form} text)
   string(FIND "${text}" "name=\"Edit_SoftVer\"" start)
