@@ -58,14 +58,11 @@ std::string TokenReply() {
                        "\"expires_in\":2592000}");
 }
 
-// As much of the sample as one request holds: a longer text is several
-// requests, and the comparison is of one.
-const std::u16string& SpokenText() {
-  static const std::u16string text = [] {
-    std::u16string text = MixedText(1000);
-    while (CountSynthesisRequests({"localhost", 443}, kToken, text, kChoices) > 1) text.pop_back();
-    return text;
-  }();
+// As much of the sample as one request to the endpoint holds: a longer text
+// is several requests, and the comparison is of one.
+std::u16string SpokenText(const http::Endpoint& endpoint) {
+  std::u16string text = MixedText(1000);
+  while (CountSynthesisRequests(endpoint, kToken, text, kChoices) > 1) text.pop_back();
   return text;
 }
 
@@ -94,7 +91,7 @@ std::string Url(const http::Endpoint& endpoint, const std::string& request) {
 // The time-outs are the ones the program gives its requests.
 void SynthesisCorePath(benchmark::State& state) {
   wire::FakeService service({}, {AudioReply()});
-  const SpeechOrder order{kToken, SpokenText(), kChoices};
+  const SpeechOrder order{kToken, SpokenText(service.Address()), kChoices};
   const SynthesisContext context{
       {service.Address(), service.Trust(), {}}, &http::Send, AudioFolder(), [](std::size_t, std::size_t) { return true; }};
   for (auto _ : state) {
@@ -111,7 +108,9 @@ BENCHMARK(SynthesisCorePath)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SynthesisWithCurl(benchmark::State& state) {
   wire::FakeService service({}, {AudioReply()});
-  const std::string url = Url(service.Address(), BuildSynthesisRequest("localhost", kToken, SpokenText(), kChoices));
+  const std::string request =
+      BuildSynthesisRequest(service.Address().host, kToken, SpokenText(service.Address()), kChoices);
+  const std::string url = Url(service.Address(), request);
   for (auto _ : state) {
     const std::string body = CurlFetch({url, service.Trust().caFile, {}, {}});
     const std::filesystem::path path = TempAudioPath(AudioFolder(), MakeRandomName());
