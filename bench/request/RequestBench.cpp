@@ -92,8 +92,8 @@ std::string Url(const http::Endpoint& endpoint, const std::string& request) {
 void SynthesisCorePath(benchmark::State& state) {
   wire::FakeService service({}, {AudioReply()});
   const SpeechOrder order{kToken, SpokenText(service.Address()), kChoices};
-  const SynthesisContext context{
-      {service.Address(), service.Trust(), {}}, &http::Send, AudioFolder(), [](std::size_t, std::size_t) { return true; }};
+  const SynthesisContext context{{service.Address(), service.Trust(), {}}, &http::Send, AudioFolder(),
+                                 [](std::size_t, std::size_t) { return true; }};
   for (auto _ : state) {
     const SynthesisResult result = SynthesizeSpeech(order, context);
     const auto* written = std::get_if<AudioWritten>(&result);

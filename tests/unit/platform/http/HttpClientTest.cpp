@@ -25,7 +25,8 @@ using ::testing::IsEmpty;
 
 // What reading one reply may hold at its peak: the body string, which may
 // grow to twice its bound and is copied once while it grows, and beyond that a
-// fixed allowance for the framing buffer (kFramingAllowance) and the client's own objects.
+// fixed allowance for the framing buffer (kFramingAllowance) and the client's
+// own objects.
 std::size_t ReplyMemoryBound(std::size_t maxBody) { return 3 * maxBody + 512 * 1024; }
 
 // Each file of cases/http is one reply framing or failure: the client must
@@ -161,8 +162,8 @@ class HttpClientHostName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(HttpClientHostName, IsCheckedAgainstTheCertificate) {
   wire::FakeService service({wire::TlsVersion::V1_2, wire::TlsVersion::V1_2, GetParam().certificate},
                             {"HTTP/1.1 204 No Content\r\n\r\n"});
-  const Outcome outcome = SendResolvedBy(ToService(service), {{GetParam().host, service.Address().port}, service.Trust(), {}},
-                                         FixedBodyLimit(1024), kRequest);
+  const Route route{{GetParam().host, service.Address().port}, service.Trust(), {}};
+  const Outcome outcome = SendResolvedBy(ToService(service), route, FixedBodyLimit(1024), kRequest);
   service.Stop();
   if (GetParam().accepted) {
     EXPECT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
@@ -228,10 +229,10 @@ TEST_P(HttpClientConnect, TriesTheAddressesStaggeredWithinOneConnectTimeOut) {
   const Resolver toAddresses = [&addresses](const std::string&, std::uint16_t, std::chrono::steady_clock::time_point) {
     return std::variant<Addresses, Failure>(addresses);
   };
+  const Route route{{"localhost", live.Address().port}, live.Trust(), timeouts};
 
   const auto started = std::chrono::steady_clock::now();
-  const Outcome outcome =
-      SendResolvedBy(toAddresses, {{"localhost", live.Address().port}, live.Trust(), timeouts}, FixedBodyLimit(1024), kRequest);
+  const Outcome outcome = SendResolvedBy(toAddresses, route, FixedBodyLimit(1024), kRequest);
   const auto took = std::chrono::steady_clock::now() - started;
   live.Stop();
   secondLive.Stop();
