@@ -110,7 +110,7 @@ clean:
 
 # Fuzzing: libFuzzer targets under clang with ASan and UBSan, in their own
 # build folder. `make fuzz` runs each target FUZZ_SECONDS; `make fuzz-check`
-# runs each 10 s and replays fuzz/regressions.
+# runs each 10 s.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 

@@ -33,9 +33,8 @@ Services ProductionServices(std::shared_ptr<Prompts> prompts) {
   services.supportContact = QString::fromUtf16(build::kSupportContact);
   services.updatePage = QString::fromUtf16(build::kUpdatePage);
   services.makerWeb = QString::fromUtf16(build::kMakerWeb);
-  // The token request waits 15 s to connect and 15 s for each piece of the
-  // reply, and no request lasts more than 45 s in all; the synthesis request,
-  // which sets none of its own, gets the same.
+  // Both requests take http::Timeouts' defaults: a connect time-out, one for
+  // each wait for the reply, and a deadline over the whole request.
   const http::TlsSettings trust{build::kTrustedCaFile};
   services.synthesisRoute = {{build::kSynthesisHost, build::kSynthesisPort}, trust, {}};
   services.tokenRoute = {{build::kOAuthHost, build::kOAuthPort}, trust, {}};

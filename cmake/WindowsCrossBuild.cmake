@@ -38,6 +38,14 @@ endif()
 # utfcpp is headers only: the host's package serves any target.
 find_package(utf8cpp REQUIRED PATHS /usr/lib/x86_64-linux-gnu/cmake/utf8cpp NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 
+# So is nlohmann's JSON library, seen as Boost is, through a folder that holds
+# nothing else of /usr/include.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/nlohmann-headers)
+file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/nlohmann-headers/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/nlohmann-headers)
+
 # GoogleTest built from Debian's source package, linked statically like the rest.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)

@@ -25,7 +25,7 @@ struct Join {
 Join Joined(std::string_view reply, int times) {
   Mp3Join join;
   for (int i = 0; i < times; ++i) join.Append(reply);
-  const std::size_t size = join.size();
+  const std::size_t size = join.Size();
   std::string stream = join.Take();
   Require(stream.size() >= size, "Take gives at least the bytes joined");
   return {stream.substr(0, stream.size() - size), stream.substr(stream.size() - size)};

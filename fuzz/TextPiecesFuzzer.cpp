@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/codepage/Utf.h"
 #include "synthesis/PercentEncoding.h"
 #include "synthesis/TextPieces.h"
 
@@ -21,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pieces.size() > 1) {
       Require(!piece.empty(), "no empty piece");
       Require(PercentEncodeText(piece).size() <= room, "each piece fits");
-      const bool cutPair = !joined.empty() && joined.back() >= 0xD800 && joined.back() <= 0xDBFF &&
-                           piece.front() >= 0xDC00 && piece.front() <= 0xDFFF;
+      const bool cutPair = !joined.empty() && IsHighSurrogate(joined.back()) && IsLowSurrogate(piece.front());
       Require(!cutPair, "no surrogate pair cut");
     }
     joined += piece;

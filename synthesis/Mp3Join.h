@@ -32,10 +32,10 @@ class Mp3Join {
   // Appends the audio of one reply, which the caller may release afterwards.
   void Append(std::string_view reply);
   // The bytes joined so far.
-  std::size_t size() const { return joined_.size(); }
+  std::size_t Size() const { return joined_.size(); }
   // The joined stream; the join is empty afterwards. When the bitrate of the
   // frames varies, a header frame that counts them all comes first, so the
-  // stream may be one frame longer than size().
+  // stream may be one frame longer than Size().
   std::string Take();
 
  private:

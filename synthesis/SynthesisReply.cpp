@@ -1,16 +1,17 @@
 #include "synthesis/SynthesisReply.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "platform/codepage/Utf.h"
 #include "platform/text/Ascii.h"
-#include "platform/text/Hex.h"
 
 namespace quillora {
 
 namespace {
-
-bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n'; }
 
 std::string MediaType(std::string_view contentType) {
   contentType = contentType.substr(0, contentType.find(';'));
@@ -26,8 +27,6 @@ bool IsErrorReportType(std::string_view contentType) {
   return type == "application/json" || type.starts_with("text/");
 }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-
 // A value as far as it is shown; a character is never split in two.
 std::u16string CutForShowing(std::u16string value) {
   if (value.size() <= kServiceErrorValueLimit) return value;
@@ -36,73 +35,114 @@ std::u16string CutForShowing(std::u16string value) {
   return value;
 }
 
-// The JSON string whose opening quote is at `at`, escapes resolved, as far as
-// it is shown; an escape it does not know stands for the character after the
-// backslash.
-std::u16string UnescapedString(std::u16string_view text, std::size_t at) {
-  std::u16string value;
-  for (++at; at < text.size() && text[at] != u'"' && value.size() <= kServiceErrorValueLimit; ++at) {
-    if (text[at] != u'\\' || at + 1 == text.size()) {
-      value += text[at];
-      continue;
-    }
-    const char16_t escaped = text[++at];
-    switch (escaped) {
-      case u'b': value += u'\b'; break;
-      case u'f': value += u'\f'; break;
-      case u'n': value += u'\n'; break;
-      case u'r': value += u'\r'; break;
-      case u't': value += u'\t'; break;
-      case u'u': {
-        int code = 0;
-        std::size_t digits = 0;
-        while (digits < 4 && at + 1 + digits < text.size() && HexDigitValue(text[at + 1 + digits]) >= 0) {
-          code = code * 16 + HexDigitValue(text[at + 1 + digits]);
-          ++digits;
-        }
-        if (digits == 4) {
-          value += static_cast<char16_t>(code);
-          at += 4;
-        } else {
-          value += escaped;
-        }
-        break;
-      }
-      default: value += escaped;
-    }
-  }
-  return CutForShowing(std::move(value));
-}
+using Json = nlohmann::json;
 
-// The value of the first member of this name: a string unescaped, anything
-// else as written up to the next delimiter. Empty when there is no such member.
-std::u16string MemberValue(std::u16string_view text, std::u16string_view name) {
-  // Appended to, not inserted before: GCC 12 at -O3 takes `u"\"" + name` for
-  // an overlapping copy (a false -Wrestrict).
-  const std::u16string quoted = std::u16string(1, u'"').append(name) + u"\"";
-  for (std::size_t found = text.find(quoted); found != std::u16string_view::npos;
-       found = text.find(quoted, found + 1)) {
-    std::size_t at = found + quoted.size();
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    if (at == text.size() || text[at] != u':') continue;
-    ++at;
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    if (at < text.size() && text[at] == u'"') return UnescapedString(text, at);
-    std::size_t end = at;
-    while (end < text.size() && !IsBlank(text[end]) && text[end] != u',' && text[end] != u'}' && text[end] != u']') {
-      ++end;
-    }
-    return CutForShowing(std::u16string(text.substr(at, end - at)));
+// The longest an escape left unfinished at the end of a string can be: a
+// high surrogate's six characters and the low one's but for its last digit,
+// or both whole when the second is no low surrogate.
+constexpr std::size_t kUnfinishedEscape = 12;
+
+// The string of a token the parser gave up on, a body cut inside it or a
+// string not well formed further on: as far as it decodes.
+std::string BeginningOfString(std::string token) {
+  for (std::size_t dropped = 0; dropped <= kUnfinishedEscape && dropped < token.size(); ++dropped) {
+    const Json value = Json::parse(token.substr(0, token.size() - dropped) + '"', nullptr, false);
+    if (value.is_string()) return value.get<std::string>();
   }
   return {};
 }
+
+// Takes err_no and err_msg from the members of the top-level object as the
+// parser comes to them: the first member of each name, a string's text
+// unescaped, any other value as written (an object or an array is no value).
+// Where the body is cut or not well formed the parse stops, with what it has.
+class ErrorMembers {
+ public:
+  explicit ErrorMembers(std::string_view body) : body_(body) {}
+
+  ServiceError Found() const {
+    return {CutForShowing(FromUtf8(errNo_.value)), CutForShowing(FromUtf8(errMsg_.value))};
+  }
+
+  // The parser's calls (nlohmann::json_sax).
+  bool null() { return Scalar("null"); }
+  bool boolean(bool value) { return Scalar(value ? "true" : "false"); }
+  bool number_integer(Json::number_integer_t value) { return Scalar(std::to_string(value)); }
+  bool number_unsigned(Json::number_unsigned_t value) { return Scalar(std::to_string(value)); }
+  bool number_float(Json::number_float_t, const Json::string_t& written) { return Scalar(written); }
+  bool string(Json::string_t& value) { return Scalar(std::move(value)); }
+  bool binary(Json::binary_t&) { return true; }  // never in JSON text
+  bool start_object(std::size_t) { return Open(); }
+  bool start_array(std::size_t) { return Open(); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(Json::string_t& name) {
+    if (depth_ == 1) awaited_ = name == "err_no" ? &errNo_ : name == "err_msg" ? &errMsg_ : nullptr;
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string& lastToken, const Json::exception& error) {
+    if (awaited_ == nullptr) return false;
+    std::string token = lastToken;
+    if (std::string_view(error.what()).find(kInsideString) != std::string_view::npos) {
+      // The parser shows a control character it stopped at as <U+001F>.
+      if (position >= 1 && position <= body_.size() && static_cast<unsigned char>(body_[position - 1]) < 0x20)
+        token.resize(token.size() - std::string_view("<U+001F>").size());
+      Take(BeginningOfString(std::move(token)));
+    } else if (error.id == kNumberOverflow) {
+      Take(std::move(token));
+    }
+    return false;
+  }
+
+ private:
+  // What nlohmann's lexer says of every error inside a string, and its error
+  // for a number beyond a double (the whole number was read, and is shown as
+  // written).
+  static constexpr std::string_view kInsideString = "invalid string:";
+  static constexpr int kNumberOverflow = 406;
+
+  struct Member {
+    std::string value;
+    bool seen = false;
+  };
+
+  bool Scalar(std::string value) {
+    if (depth_ == 1) Take(std::move(value));
+    return !(errNo_.seen && errMsg_.seen);
+  }
+
+  void Take(std::string value) {
+    if (awaited_ != nullptr && !awaited_->seen) *awaited_ = {std::move(value), true};
+    awaited_ = nullptr;
+  }
+
+  bool Open() {
+    if (depth_ == 1) Take({});
+    ++depth_;
+    return true;
+  }
+
+  bool Close() {
+    --depth_;
+    return true;
+  }
+
+  std::string_view body_;
+  int depth_ = 0;
+  Member errNo_;
+  Member errMsg_;
+  Member* awaited_ = nullptr;  // the member whose value comes next
+};
 
 }  // namespace
 
 std::optional<ServiceError> FindServiceError(std::string_view contentType, std::string_view body) {
   if (!IsErrorReportType(contentType)) return std::nullopt;
-  const std::u16string text = FromUtf8(body);
-  return ServiceError{MemberValue(text, u"err_no"), MemberValue(text, u"err_msg")};
+  // Read as UTF-8, an invalid sequence standing for U+FFFD as it is shown.
+  const std::string text = ToUtf8(FromUtf8(body));
+  ErrorMembers members(text);
+  Json::sax_parse(text.begin(), text.end(), &members);
+  return members.Found();
 }
 
 http::BodyLimit SynthesisReplyLimit(std::string_view contentType) {

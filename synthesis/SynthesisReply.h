@@ -26,19 +26,21 @@ inline constexpr std::size_t kServiceErrorValueLimit = 200;
 // {"err_no":502,"err_msg":"access token invalid or no longer valid",...}.
 struct ServiceError {
   // Each at most kServiceErrorValueLimit characters, a longer one cut there.
-  std::u16string errNo;   // the value of err_no as written; empty when missing
-  std::u16string errMsg;  // the text of err_msg, unescaped; empty when missing
+  // A string's text unescaped, any other value as written; empty when missing.
+  std::u16string errNo;
+  std::u16string errMsg;
 
   bool operator==(const ServiceError&) const = default;
 };
 
 // A 2xx reply whose Content-Type is application/json or text/* (compared
 // without regard to case, parameters ignored) is the service's error report,
-// never audio: its body is read as UTF-8 and searched for err_no and err_msg;
-// either is empty when the body does not have it, e.g. when it is not JSON,
-// and holds what could be read of it when the body ends inside it (a report
-// cut at its limit). Any other reply, or one without a Content-Type (empty
-// text), is audio: no value.
+// never audio: its body is read as UTF-8 and parsed as JSON, and err_no and
+// err_msg are the first members of those names of its top-level object;
+// either is empty when the body does not have it, e.g. when it is not JSON.
+// A body that ends or stops being well formed inside the value (a report cut
+// at its limit) gives what the parser took of it. Any other reply, or one
+// without a Content-Type (empty text), is audio: no value.
 std::optional<ServiceError> FindServiceError(std::string_view contentType, std::string_view body);
 
 // How much of a synthesis reply of this type is read: an error report is cut

@@ -8,8 +8,6 @@ namespace quillora {
 
 namespace {
 
-constexpr std::size_t kLineLimit = 70;
-
 void AppendEscaped(std::string& out, unsigned char byte) {
   out += '=';
   AppendUpperHex(out, byte);
@@ -37,7 +35,7 @@ std::string QuotedPrintable(std::u16string_view value) {
     lineLength += out.size() - before;
     // The break follows as soon as the line has reached the limit, so a value
     // whose last line is exactly that long ends in a soft break too.
-    if (lineLength >= kLineLimit) {
+    if (lineLength >= kQuotedPrintableLineLimit) {
       out += "=\r\n";
       lineLength = 0;
     }

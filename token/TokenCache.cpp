@@ -16,8 +16,6 @@ namespace quillora {
 
 namespace {
 
-constexpr std::int64_t kTokenLifetimeSeconds = 2419200;  // 28 days
-
 std::filesystem::path CacheFile(const std::filesystem::path& programFolder) { return programFolder / "set.dat"; }
 
 std::u16string DecimalText(std::int64_t value) {

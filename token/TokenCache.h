@@ -1,7 +1,8 @@
 // The token cache: the access token in protected form in "set.dat" in the
-// program folder, with its expiry 28 days after it was stored.
+// program folder, with its expiry kTokenLifetimeSeconds after it was stored.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 #include "platform/protect/TextProtector.h"
 
 namespace quillora {
+
+// A cached token is taken for this long, some days less than the service
+// grants it.
+inline constexpr std::int64_t kTokenLifetimeSeconds = 2419200;  // 28 days
 
 // Replaces set.dat whole and atomically: a "token" line (only for a token that
 // is not empty) and a "time" line holding the expiry. Throws UserFacingError

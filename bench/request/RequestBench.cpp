@@ -1,16 +1,19 @@
 // The request path against a loopback TLS fake of the service, in one process:
-// the program's core path of a synthesis (BuildSynthesisRequest, a fresh
-// http::Client's Send, the error-report check, WriteWholeFile under a new
-// random name; the window's 500 ms wait before playing is left out) and of a
-// token request (BuildTokenRequest, Send, CutToken), each against libcurl
+// the program's core operations of a synthesis (SynthesizeSpeech: the request
+// built, sent by http::Send, the reply checked for an error report and
+// written to a new temporary audio file; the window's 500 ms wait before
+// playing is left out) and of a token request (RequestToken: the request
+// built and sent, the token cut and the reply masked), each against libcurl
 // fetching the same URL from the same service with the same TLS settings and
 // the reply handled alike.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "bench/request/CurlFetch.h"
@@ -21,19 +24,18 @@
 #include "platform/files/FileIo.h"
 #include "platform/http/HttpClient.h"
 #include "synthesis/RandomName.h"
-#include "synthesis/SynthesisReply.h"
+#include "synthesis/SpeechSynthesis.h"
 #include "synthesis/SynthesisRequest.h"
+#include "synthesis/TempAudio.h"
 #include "tests/support/wire/FakeService.h"
+#include "token/ReplyMasking.h"
 #include "token/TokenCut.h"
+#include "token/TokenRequest.h"
 #include "token/TokenRequestBody.h"
 
 namespace quillora::bench {
 
 namespace {
-
-// The token reply bound and the time-outs the window gives its clients.
-constexpr std::size_t kTokenReplyLimit = 1u << 20;
-const http::Timeouts kTimeouts{};
 
 constexpr std::size_t kAudioBytes = 64u << 10;
 const VoiceChoices kChoices{u"5", u"0", u"5", u"5"};
@@ -56,8 +58,11 @@ std::string TokenReply() {
                        "\"expires_in\":2592000}");
 }
 
-const std::u16string& SpokenText() {
-  static const std::u16string text = MixedText(1000);
+// As much of the sample as one request to the endpoint holds: a longer text
+// is several requests, and the comparison is of one.
+std::u16string SpokenText(const http::Endpoint& endpoint) {
+  std::u16string text = MixedText(1000);
+  while (CountSynthesisRequests(endpoint, kToken, text, kChoices) > 1) text.pop_back();
   return text;
 }
 
@@ -71,9 +76,7 @@ const std::filesystem::path& AudioFolder() {
   return folder;
 }
 
-void StoreAndDiscard(benchmark::State& state, std::string_view body) {
-  const std::filesystem::path path = AudioFolder() / (MakeRandomName() + u".mp3");
-  WriteWholeFile(path, body);
+void Discard(benchmark::State& state, const std::filesystem::path& path) {
   state.PauseTiming();
   std::filesystem::remove(path);
   state.ResumeTiming();
@@ -85,46 +88,48 @@ std::string Url(const http::Endpoint& endpoint, const std::string& request) {
   return "https://" + endpoint.host + ":" + std::to_string(endpoint.port) + target;
 }
 
+// The time-outs are the ones the program gives its requests.
 void SynthesisCorePath(benchmark::State& state) {
   wire::FakeService service({}, {AudioReply()});
-  const http::Endpoint endpoint = service.Address();
+  const SpeechOrder order{kToken, SpokenText(service.Address()), kChoices};
+  const SynthesisContext context{{service.Address(), service.Trust(), {}}, &http::Send, AudioFolder(),
+                                 [](std::size_t, std::size_t) { return true; }};
   for (auto _ : state) {
-    const std::string request = BuildSynthesisRequest(endpoint.host, kToken, SpokenText(), kChoices);
-    http::Client client(endpoint, service.Trust(), kTimeouts, SynthesisReplyLimit);
-    const http::Outcome outcome = client.Send(request);
-    const auto* reply = std::get_if<http::Reply>(&outcome);
-    if (reply == nullptr || FindServiceError(reply->contentType, reply->body)) {
+    const SynthesisResult result = SynthesizeSpeech(order, context);
+    const auto* written = std::get_if<AudioWritten>(&result);
+    if (written == nullptr) {
       state.SkipWithError("the synthesis failed");
       break;
     }
-    StoreAndDiscard(state, reply->body);
+    Discard(state, written->path);
   }
 }
 BENCHMARK(SynthesisCorePath)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SynthesisWithCurl(benchmark::State& state) {
   wire::FakeService service({}, {AudioReply()});
-  const std::string url = Url(service.Address(), BuildSynthesisRequest("localhost", kToken, SpokenText(), kChoices));
+  const std::string request =
+      BuildSynthesisRequest(service.Address().host, kToken, SpokenText(service.Address()), kChoices);
+  const std::string url = Url(service.Address(), request);
   for (auto _ : state) {
     const std::string body = CurlFetch({url, service.Trust().caFile, {}, {}});
-    StoreAndDiscard(state, body);
+    const std::filesystem::path path = TempAudioPath(AudioFolder(), MakeRandomName());
+    WritePrivateFile(path, body);
+    Discard(state, path);
   }
 }
 BENCHMARK(SynthesisWithCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::string BuildToken(const std::string& host) {
-  return BuildTokenRequest(host, MakeBoundary(SystemClock().Now()), u"10792466", u"b0aSk8Ls5cE9R0RZhW8EaNZ6qYUPQkde");
-}
+constexpr std::u16string_view kAppId = u"10792466";
+constexpr std::u16string_view kSecretKey = u"b0aSk8Ls5cE9R0RZhW8EaNZ6qYUPQkde";
 
 void TokenCorePath(benchmark::State& state) {
   wire::FakeService service({}, {TokenReply()});
-  const http::Endpoint endpoint = service.Address();
+  const http::Route route{service.Address(), service.Trust(), {}};
+  const http::Sender send = &http::Send;
   for (auto _ : state) {
-    const std::string request = BuildToken(endpoint.host);
-    http::Client client(endpoint, service.Trust(), kTimeouts, http::FixedBodyLimit(kTokenReplyLimit));
-    const http::Outcome outcome = client.Send(request);
-    const auto* reply = std::get_if<http::Reply>(&outcome);
-    if (reply == nullptr || !CutToken(FromUtf8(reply->body))) {
+    const TokenRequestResult result = RequestToken(route, send, kAppId, kSecretKey, SystemClock());
+    if (!std::holds_alternative<TokenFound>(result.outcome)) {
       state.SkipWithError("the token request failed");
       break;
     }
@@ -134,16 +139,20 @@ BENCHMARK(TokenCorePath)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void TokenWithCurl(benchmark::State& state) {
   wire::FakeService service({}, {TokenReply()});
-  const std::string request = BuildToken(service.Address().host);
+  const std::string request =
+      BuildTokenRequest(service.Address().host, MakeBoundary(SystemClock().Now()), kAppId, kSecretKey);
   const std::size_t typeStart = request.find("Content-Type: ") + 14;
   const std::string contentType = request.substr(typeStart, request.find("\r\n", typeStart) - typeStart);
   const std::string body = request.substr(request.find("\r\n\r\n") + 4);
   const CurlRequest curl{Url(service.Address(), request), service.Trust().caFile, contentType, body};
   for (auto _ : state) {
-    if (!CutToken(FromUtf8(CurlFetch(curl)))) {
+    const std::u16string reply = FromUtf8(CurlFetch(curl));
+    const std::optional<std::u16string> token = CutToken(reply);
+    if (!token) {
       state.SkipWithError("the token request failed");
       break;
     }
+    benchmark::DoNotOptimize(MaskReply(reply, *token));
   }
 }
 BENCHMARK(TokenWithCurl)->Unit(benchmark::kMillisecond)->UseRealTime();

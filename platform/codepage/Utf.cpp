@@ -7,8 +7,7 @@
 namespace quillora {
 
 std::size_t CharacterUnits(std::u16string_view text, std::size_t at) {
-  const bool pair = at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF && text[at + 1] >= 0xDC00 &&
-                    text[at + 1] <= 0xDFFF;
+  const bool pair = at + 1 < text.size() && IsHighSurrogate(text[at]) && IsLowSurrogate(text[at + 1]);
   return pair ? 2 : 1;
 }
 
@@ -19,9 +18,9 @@ std::string ToUtf8(std::u16string_view text) {
   while (it != text.end()) {
     char32_t unit = *it++;
     char32_t code = unit;
-    if (unit >= 0xD800 && unit <= 0xDBFF && it != text.end() && *it >= 0xDC00 && *it <= 0xDFFF) {
+    if (IsHighSurrogate(unit) && it != text.end() && IsLowSurrogate(*it)) {
       code = 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char32_t>(*it++) - 0xDC00);
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+    } else if (IsSurrogate(unit)) {
       code = 0xFFFD;
     }
     utf8::unchecked::append(code, std::back_inserter(out));

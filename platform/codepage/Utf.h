@@ -8,6 +8,12 @@
 
 namespace quillora {
 
+// UTF-16 surrogates: a high one followed by a low one is one character; either
+// alone is a character of its own. Unit is a UTF-16 unit or a code point.
+constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr bool IsSurrogate(char32_t unit) { return IsHighSurrogate(unit) || IsLowSurrogate(unit); }
+
 // The UTF-16 units of the character that starts at `at`: 2 for a surrogate
 // pair, 1 otherwise (an unpaired surrogate is a character of its own).
 std::size_t CharacterUnits(std::u16string_view text, std::size_t at);

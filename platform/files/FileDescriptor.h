@@ -13,9 +13,9 @@ class FileDescriptor {
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
   // Closing reports the last write error on some file systems.
-  int release_and_close() {
+  int ReleaseAndClose() {
     const int result = ::close(fd_);
     fd_ = -1;
     return result;

@@ -44,11 +44,9 @@ std::string ReadWholeFile(const std::filesystem::path& path,
 // Cannot create file "<path>". <reason>
 std::u16string CannotCreateFileText(const std::filesystem::path& path, const std::error_code& error);
 
-// Creates the file (its mode from the umask) or empties it, then writes the
+// Creates the file, which only the user may read and write (0600; on Windows
+// the folder's security, the user's own), or empties it, then writes the
 // bytes. Throws std::system_error on failure.
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
-
-// The same, but a file it creates only the user may read and write (0600).
 void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes);
 
 // The file that holds what was last saved to the target: the target itself,

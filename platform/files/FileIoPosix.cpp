@@ -52,9 +52,9 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
   };
   // Without O_NONBLOCK, opening a FIFO waits for a writer.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) fail(errno);
+  if (file.Get() < 0) fail(errno);
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) fail(errno);
+  if (::fstat(file.Get(), &status) != 0) fail(errno);
   if (S_ISDIR(status.st_mode)) fail(EISDIR);
   if (!S_ISREG(status.st_mode)) fail(EINVAL);
   const auto fileSize = static_cast<std::uintmax_t>(status.st_size);
@@ -63,7 +63,7 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
   bytes.reserve(static_cast<std::size_t>(fileSize));
   char buffer[65536];
   for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
       fail(errno);
@@ -72,31 +72,18 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
     bytes.append(buffer, static_cast<std::size_t>(got));
     // A file that grows while it is read is held to the same limit.
     if (bytes.size() > sizeLimit) {
-      if (::fstat(file.get(), &status) != 0) status.st_size = 0;
+      if (::fstat(file.Get(), &status) != 0) status.st_size = 0;
       throw FileTooLarge(path, std::max(static_cast<std::uintmax_t>(status.st_size), bytes.size()));
     }
   }
   return bytes;
 }
 
-namespace {
-
-// Creates the file (mode narrowed by the umask) or empties it, then writes.
-void WriteWholeFileCreatedAs(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-  if (file.get() < 0) throw LastError(path);
-  WriteAll(file.get(), bytes, path);
-  if (file.release_and_close() != 0) throw LastError(path);
-}
-
-}  // namespace
-
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-  WriteWholeFileCreatedAs(path, bytes, 0666);
-}
-
 void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
-  WriteWholeFileCreatedAs(path, bytes, 0600);
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (file.Get() < 0) throw LastError(path);
+  WriteAll(file.Get(), bytes, path);
+  if (file.ReleaseAndClose() != 0) throw LastError(path);
 }
 
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
@@ -115,11 +102,11 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
   const std::filesystem::path temporary = NewTemporaryPath(path);
   // Private until it has the kept mode, which may be narrower than the umask's.
   FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keptMode ? 0600 : 0666));
-  if (file.get() < 0) throw LastError(path);
+  if (file.Get() < 0) throw LastError(path);
   try {
-    WriteAll(file.get(), bytes, path);
-    if ((keptMode && ::fchmod(file.get(), *keptMode) != 0) || ::fsync(file.get()) != 0) throw LastError(path);
-    if (file.release_and_close() != 0) throw LastError(path);
+    WriteAll(file.Get(), bytes, path);
+    if ((keptMode && ::fchmod(file.Get(), *keptMode) != 0) || ::fsync(file.Get()) != 0) throw LastError(path);
+    if (file.ReleaseAndClose() != 0) throw LastError(path);
     if (::rename(temporary.c_str(), path.c_str()) != 0) throw LastError(path);
   } catch (...) {
     ::unlink(temporary.c_str());
@@ -127,7 +114,7 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
   }
   // The rename itself is durable once the folder is flushed.
   FileDescriptor folder(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) ::fsync(folder.get());
+  if (folder.Get() >= 0) ::fsync(folder.Get());
 }
 
 }  // namespace quillora

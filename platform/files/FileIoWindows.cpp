@@ -18,12 +18,12 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() {
-    if (is_open()) CloseHandle(handle_);
+    if (IsOpen()) CloseHandle(handle_);
   }
-  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
   // Closing reports the last write error on some file systems.
-  bool release_and_close() {
+  bool ReleaseAndClose() {
     const BOOL closed = CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     return closed != FALSE;
@@ -80,14 +80,14 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
   };
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.is_open()) fail();
+  if (!file.IsOpen()) fail();
   // A pipe or a device could block or never end: only a file on disk is read.
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
     SetLastError(ERROR_INVALID_FUNCTION);
     fail();
   }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) fail();
+  if (!GetFileSizeEx(file.Get(), &size)) fail();
   const auto fileSize = static_cast<std::uintmax_t>(size.QuadPart);
   if (fileSize > sizeLimit) throw FileTooLarge(path, fileSize);
   std::string bytes;
@@ -95,28 +95,26 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
   char buffer[65536];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) fail();
+    if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) fail();
     if (got == 0) break;
     bytes.append(buffer, got);
     // A file that grows while it is read is held to the same limit.
     if (bytes.size() > sizeLimit) {
-      if (!GetFileSizeEx(file.get(), &size)) size.QuadPart = 0;
+      if (!GetFileSizeEx(file.Get(), &size)) size.QuadPart = 0;
       throw FileTooLarge(path, std::max(static_cast<std::uintmax_t>(size.QuadPart), bytes.size()));
     }
   }
   return bytes;
 }
 
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+// A new file in the user's folder takes the folder's security, the user's own.
+void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
   FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
-  if (!file.is_open()) throw LastError(path);
-  WriteAll(file.get(), bytes, path);
-  if (!file.release_and_close()) throw LastError(path);
+  if (!file.IsOpen()) throw LastError(path);
+  WriteAll(file.Get(), bytes, path);
+  if (!file.ReleaseAndClose()) throw LastError(path);
 }
-
-// A new file in the user's folder takes the folder's security, the user's own.
-void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes) { WriteWholeFile(path, bytes); }
 
 // ReplaceFileW keeps the target's security, and on Windows its attributes too;
 // Wine drops them, so they are set again. A file that is not there yet is moved
@@ -138,12 +136,12 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
   const std::filesystem::path temporary = NewTemporaryPath(path);
   FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
-  if (!file.is_open()) throw LastError(path);
+  if (!file.IsOpen()) throw LastError(path);
   try {
-    WriteAll(file.get(), bytes, path);
-    if (!FlushFileBuffers(file.get()) || !file.release_and_close()) throw LastError(path);
+    WriteAll(file.Get(), bytes, path);
+    if (!FlushFileBuffers(file.Get()) || !file.ReleaseAndClose()) throw LastError(path);
   } catch (...) {
-    if (file.is_open()) file.release_and_close();
+    if (file.IsOpen()) file.ReleaseAndClose();
     DeleteFileW(temporary.c_str());
     throw;
   }

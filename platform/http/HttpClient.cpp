@@ -34,11 +34,9 @@ namespace bhttp = boost::beast::http;
 using boost::system::error_code;
 using ReplyParser = bhttp::response_parser<CappedStringBody>;
 
-// What a reply may hold beyond its body: the status line and headers, one
-// chunk-size line with its extensions, or the trailer section. The parser
-// bounds the headers but neither chunk lines nor trailers, so the read buffer
-// itself is bounded by it: the parser never waits for more than it holds.
-constexpr std::size_t kFramingAllowance = 64 * 1024;
+// The parser bounds the headers but neither chunk lines nor trailers, so the
+// read buffer itself is bounded by the framing allowance: the parser never
+// waits for more than it holds.
 constexpr std::uint32_t kHeaderLimit = kFramingAllowance;
 constexpr std::size_t kReadChunk = 16 * 1024;
 // No real server sends more than one or two interim replies before the reply.
@@ -214,23 +212,17 @@ class Exchange {
 
 }  // namespace
 
-Client::Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, BodyLimitFor bodyLimit, Resolver resolve)
-    : endpoint_(std::move(endpoint)),
-      tls_(std::move(tls)),
-      timeouts_(timeouts),
-      bodyLimit_(std::move(bodyLimit)),
-      resolve_(std::move(resolve)) {}
-
-Outcome Client::Send(std::string_view requestBytes) {
-  const Clock::time_point deadline = Clock::now() + timeouts_.total;
-  const auto tlsContext = ClientTlsContext(tls_);
+Outcome SendResolvedBy(const Resolver& resolve, const Route& route, const BodyLimitFor& bodyLimit,
+                       std::string_view request) {
+  const Clock::time_point deadline = Clock::now() + route.timeouts.total;
+  const auto tlsContext = ClientTlsContext(route.tls);
   if (const auto* failure = std::get_if<Failure>(&tlsContext)) return *failure;
-  Exchange exchange(endpoint_, timeouts_, bodyLimit_, resolve_, deadline);
-  return exchange.Run(*std::get<asio::ssl::context*>(tlsContext), requestBytes);
+  Exchange exchange(route.endpoint, route.timeouts, bodyLimit, resolve, deadline);
+  return exchange.Run(*std::get<asio::ssl::context*>(tlsContext), request);
 }
 
 Outcome Send(const Route& route, const BodyLimitFor& bodyLimit, std::string_view request) {
-  return Client(route.endpoint, route.tls, route.timeouts, bodyLimit).Send(request);
+  return SendResolvedBy(ResolveBefore, route, bodyLimit, request);
 }
 
 }  // namespace quillora::http

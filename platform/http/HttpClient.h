@@ -2,6 +2,7 @@
 // request written exactly as the caller built it, one reply read back.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/http/Resolution.h"
@@ -9,29 +10,21 @@
 
 namespace quillora::http {
 
-// One client per request, never reused. Send blocks the calling thread until
-// the reply has been read or the request has failed, at the latest when the
-// whole request's time-out has passed.
-// `resolve` hands the connect step the host's addresses.
-class Client {
- public:
-  Client(Endpoint endpoint, TlsSettings tls, Timeouts timeouts, BodyLimitFor bodyLimit,
-         Resolver resolve = ResolveBefore);
+// What a reply may hold beyond its body: the status line and headers, one
+// chunk-size line with its extensions, or the trailer section. The read
+// buffer holds no more than this at a time, besides the body.
+inline constexpr std::size_t kFramingAllowance = 64u << 10;
 
-  // Sends the bytes exactly as given and reads one reply (a few 100s before it
-  // are skipped); the connection is closed afterwards. Beyond the body, at
-  // most a fixed 64 KiB of framing is held at a time.
-  Outcome Send(std::string_view requestBytes);
-
- private:
-  Endpoint endpoint_;
-  TlsSettings tls_;
-  Timeouts timeouts_;
-  BodyLimitFor bodyLimit_;
-  Resolver resolve_;
-};
-
-// The program's sender: one request on a client of its own.
+// The program's sender. Sends the bytes exactly as given on a connection of
+// their own and reads one reply (a few 100s before it are skipped); the
+// connection is closed afterwards. Blocks the calling thread until the reply
+// has been read or the request has failed, at the latest when the route's
+// whole-request time-out has passed.
 Outcome Send(const Route& route, const BodyLimitFor& bodyLimit, std::string_view request);
+
+// Send, the connect step handed the host's addresses by `resolve` rather than
+// by the system's resolver.
+Outcome SendResolvedBy(const Resolver& resolve, const Route& route, const BodyLimitFor& bodyLimit,
+                       std::string_view request);
 
 }  // namespace quillora::http

@@ -66,9 +66,9 @@ int ReadKeyInto(const std::filesystem::path& keyFile, Key& key) {
   if (const int error = CheckKeyFolder(keyFile)) return error;
   // Without O_NONBLOCK, opening a FIFO waits for a writer.
   FileDescriptor file(::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (file.get() < 0) return errno;
+  if (file.Get() < 0) return errno;
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return errno;
+  if (::fstat(file.Get(), &status) != 0) return errno;
   if (S_ISDIR(status.st_mode)) return EISDIR;
   if (!S_ISREG(status.st_mode)) return EINVAL;
   if (!IsPrivate(status, S_IFREG, 0600)) return kFileNotPrivate;
@@ -76,7 +76,7 @@ int ReadKeyInto(const std::filesystem::path& keyFile, Key& key) {
   unsigned char buffer[sizeof(Key) + 1];
   std::size_t done = 0;
   while (done < sizeof buffer) {
-    const ssize_t got = ::read(file.get(), buffer + done, sizeof buffer - done);
+    const ssize_t got = ::read(file.Get(), buffer + done, sizeof buffer - done);
     if (got < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -130,8 +130,8 @@ void PublishNewKey(const std::filesystem::path& keyFile) {
   int error = 0;
   {
     FileDescriptor file(::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (file.get() < 0) ThrowCannotCreate(keyFile, errno);
-    error = WriteKey(file.get(), key);
+    if (file.Get() < 0) ThrowCannotCreate(keyFile, errno);
+    error = WriteKey(file.Get(), key);
   }
   if (error == 0 && ::link(draft.c_str(), keyFile.c_str()) != 0 && errno != EEXIST) error = errno;
   ::unlink(draft.c_str());
@@ -140,7 +140,7 @@ void PublishNewKey(const std::filesystem::path& keyFile) {
   // would take every value protected under it along.
   FileDescriptor folder(::open(keyFile.parent_path().empty() ? "." : keyFile.parent_path().c_str(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0 || ::fsync(folder.get()) != 0) ThrowCannotCreate(keyFile, errno);
+  if (folder.Get() < 0 || ::fsync(folder.Get()) != 0) ThrowCannotCreate(keyFile, errno);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/protect/UserTextProtector.h"
 #include "settings/Credentials.h"
 #include "tests/support/faults/FailingCalls.h"
+#include "tests/support/files/ScratchFolder.h"
 #include "token/TokenCache.h"
 
 namespace quillora {
@@ -132,7 +133,7 @@ class WriteFault : public testing::TestWithParam<std::tuple<Writer, FaultCase>> 
 TEST_P(WriteFault, LeavesTheOldFileWholeAndNoTemporaryFile) {
   const auto& [writer, fault] = GetParam();
   const fs::path file = program_ / writer.fileName;
-  WriteWholeFile(file, writer.oldBytes);
+  WriteFile(file, writer.oldBytes);
   const auto save = [&] { writer.save(program_, protector_); };
 
   std::optional<std::u16string> error;

@@ -14,7 +14,7 @@ using FileIoWindows = ScratchFolderTest;
 
 TEST_F(FileIoWindows, AFileHeldOpenForWritingCannotBeRead) {
   const auto file = folder_ / "set.dat";
-  WriteWholeFile(file, "token");
+  WriteFile(file, "token");
   HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
@@ -44,7 +44,7 @@ TEST_F(FileIoWindows, ReadFailureCarriesTheSystemMessageWithoutItsFullStop) {
 
 TEST_F(FileIoWindows, ReadOnlyIsTheAttribute) {
   const auto file = folder_ / "Config.ini";
-  WriteWholeFile(file, "old");
+  WriteFile(file, "old");
   EXPECT_FALSE(IsReadOnly(file));
   ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(IsReadOnly(file));
@@ -59,7 +59,7 @@ TEST_F(FileIoWindows, ReadOnlyIsTheAttribute) {
 
 TEST_F(FileIoWindows, ReplaceKeepsTheAttributesAndLeavesNoTemporaryFile) {
   const auto file = folder_ / "set.dat";
-  WriteWholeFile(file, "old");
+  WriteFile(file, "old");
   ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
   ReplaceFileAtomically(file, "new content");
   EXPECT_EQ(ReadWholeFile(file), "new content");
@@ -69,8 +69,8 @@ TEST_F(FileIoWindows, ReplaceKeepsTheAttributesAndLeavesNoTemporaryFile) {
 
 TEST_F(FileIoWindows, ReplaceClearsTheLeftoversOfAKilledSave) {
   const auto file = folder_ / "set.dat";
-  WriteWholeFile(folder_ / ".set.dat.12345.tmp", "half of a save");
-  WriteWholeFile(folder_ / ".Config.ini.6789.tmp", "another file's");
+  WriteFile(folder_ / ".set.dat.12345.tmp", "half of a save");
+  WriteFile(folder_ / ".Config.ini.6789.tmp", "another file's");
   ReplaceFileAtomically(file, "new");
   EXPECT_FALSE(std::filesystem::exists(folder_ / ".set.dat.12345.tmp"));
   EXPECT_TRUE(std::filesystem::exists(folder_ / ".Config.ini.6789.tmp"));
@@ -85,10 +85,10 @@ TEST_F(FileIoWindows, ReplaceCreatesAMissingFileAndFailsInAMissingFolder) {
 
 TEST_F(FileIoWindows, WriteReplacesTheWholeContent) {
   const auto file = folder_ / "a.mp3";
-  WriteWholeFile(file, "a longer first content");
-  WriteWholeFile(file, "short");
+  WritePrivateFile(file, "a longer first content");
+  WritePrivateFile(file, "short");
   EXPECT_EQ(ReadWholeFile(file), "short");
-  EXPECT_THROW(WriteWholeFile(folder_ / "missing" / "a.mp3", "x"), std::system_error);
+  EXPECT_THROW(WritePrivateFile(folder_ / "missing" / "a.mp3", "x"), std::system_error);
 }
 
 }  // namespace

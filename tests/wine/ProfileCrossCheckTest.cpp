@@ -52,7 +52,7 @@ class ProfileCrossCheck : public ScratchFolderTest, public testing::WithParamInt
   std::filesystem::path MakeFile(const char* side) const {
     const auto file = folder_ / (std::string(side) + ".ini");
     const ProfileCase& c = GetParam();
-    if (c.text) WriteWholeFile(file, c.utf16 ? "\xFF\xFE" + EncodeUtf16Le(*c.text) : EncodeAnsi(*c.text));
+    if (c.text) WriteFile(file, c.utf16 ? "\xFF\xFE" + EncodeUtf16Le(*c.text) : EncodeAnsi(*c.text));
     return file;
   }
 };

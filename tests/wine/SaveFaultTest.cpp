@@ -70,7 +70,7 @@ class SaveWhileReplaceFails : public ScratchFolderTest, public ::testing::WithPa
 
 TEST_P(SaveWhileReplaceFails, TheNewBytesGoIntoPlace) {
   const fs::path file = folder_ / "set.dat";
-  WriteWholeFile(file, "old");
+  WriteFile(file, "old");
   ReplaceFileAtomically(file, "new bytes");
   EXPECT_TRUE(replaceFails_.Hit());
   EXPECT_EQ(ReadWholeFile(file), "new bytes");
@@ -95,7 +95,7 @@ TEST_P(SaveWhileReplaceFails, TheTokenIsKeptAndRestoredWhenTheMoveFailsToo) {
 
 TEST_P(SaveWhileReplaceFails, TheCredentialsAreKeptReadAndTakenUpByTheNextSaveWhenTheMoveFailsToo) {
   const fs::path file = folder_ / "Config.ini";
-  WriteWholeFile(file, ConfigBytes(u"old id", u"s"));
+  WriteFile(file, ConfigBytes(u"old id", u"s"));
   {
     const ArmedWin32Fault moveFails({Win32Call::MoveFileEx, ERROR_SHARING_VIOLATION, file});
     EXPECT_THROW(WriteProfileString(file, u"参数", u"AppID", u"new id"), UserFacingError);
@@ -121,9 +121,9 @@ using SaveTemporariesWindows = ScratchFolderTest;
 // of the file, whether the file is there or not, and the next save clears it.
 TEST_F(SaveTemporariesWindows, AHalfWrittenTemporaryIsNeverRead) {
   const fs::path file = folder_ / "set.dat";
-  WriteWholeFile(folder_ / ".set.dat.12345.tmp", "token=QDPAPI1:AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAA");
+  WriteFile(folder_ / ".set.dat.12345.tmp", "token=QDPAPI1:AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAA");
   EXPECT_EQ(SavedFile(file), file);
-  WriteWholeFile(file, "old");
+  WriteFile(file, "old");
   EXPECT_EQ(SavedFile(file), file);
   ReplaceFileAtomically(file, "new");
   EXPECT_FALSE(fs::exists(folder_ / ".set.dat.12345.tmp"));

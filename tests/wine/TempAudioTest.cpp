@@ -28,7 +28,7 @@ TEST_F(DeleteTempAudioWindows, DeletesHiddenAndSystemFilesAndLeavesReadOnlyOnes)
       {"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF.mp3", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, false},
   };
   for (const auto& file : kCases) {
-    WriteWholeFile(folder_ / file.name, "mp3");
+    WriteFile(folder_ / file.name, "mp3");
     ASSERT_TRUE(SetFileAttributesW((folder_ / file.name).c_str(), file.attributes)) << file.name;
   }
   DeleteTempAudio(folder_);
@@ -37,7 +37,7 @@ TEST_F(DeleteTempAudioWindows, DeletesHiddenAndSystemFilesAndLeavesReadOnlyOnes)
 
 TEST_F(DeleteTempAudioWindows, AFileHeldOpenStaysForALaterCleanup) {
   const auto file = folder_ / "AbCdEfGhIjKlMnOpQrStUvWxYzAbCd.mp3";
-  WriteWholeFile(file, "mp3");
+  WriteFile(file, "mp3");
   HANDLE player = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(player, INVALID_HANDLE_VALUE);
   DeleteTempAudio(folder_);

@@ -7,6 +7,8 @@
 #endif
 
 #include <algorithm>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -55,6 +57,16 @@ void ScratchFolderTest::SetUp() {
 }
 
 void ScratchFolderTest::TearDown() { Remove(folder_); }
+
+void WriteFile(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    const std::u8string name = file.u8string();
+    throw std::runtime_error("the test cannot write " + std::string(name.begin(), name.end()));
+  }
+}
 
 void MakeReadOnly(const fs::path& file) {
   fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

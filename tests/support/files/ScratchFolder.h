@@ -1,10 +1,12 @@
 // A fresh, empty folder for each test, removed afterwards with all it holds,
-// read-only files included; and how a test makes a file read-only.
+// read-only files included; how a test puts a file there and makes a file
+// read-only.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 namespace quillora {
 
@@ -18,6 +20,10 @@ class ScratchFolderTest : public ::testing::Test {
   // build beside the plain one) never share one.
   std::filesystem::path folder_;
 };
+
+// Creates the file (its mode from the umask) or empties it, then writes the
+// bytes; throws std::runtime_error when it cannot.
+void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 
 // Takes every write permission from the file: a read-only file on Windows,
 // mode 0444 for a file made with 0644 elsewhere.

@@ -29,15 +29,15 @@ WireRun RunWireCase(const WireCase& wireCase, std::string_view requestBytes, htt
   const http::Timeouts& timeouts = wireCase.client.timeouts;
   if (!bodyLimit) bodyLimit = wireCase.client.BodyLimit();
   if (wireCase.closedPort) {
-    http::Client client({"localhost", ClosedPort()}, {TestPki::Shared().CaFile()}, timeouts, std::move(bodyLimit));
+    const http::Route route{{"localhost", ClosedPort()}, {TestPki::Shared().CaFile()}, timeouts};
     const AllocationMeter meter;
-    http::Outcome outcome = client.Send(requestBytes);
+    http::Outcome outcome = http::Send(route, bodyLimit, requestBytes);
     return {{}, std::move(outcome), meter.PeakGrowth()};
   }
   FakeService service(wireCase.service, wireCase.reply);
-  http::Client client(service.Address(), service.Trust(), timeouts, std::move(bodyLimit));
+  const http::Route route{service.Address(), service.Trust(), timeouts};
   const AllocationMeter meter;
-  http::Outcome outcome = client.Send(requestBytes);
+  http::Outcome outcome = http::Send(route, bodyLimit, requestBytes);
   const std::size_t peakAllocation = meter.PeakGrowth();
   service.Stop();
   EXPECT_THAT(service.ServerNames(), ::testing::Each(service.Address().host)) << "the names the client sent (SNI)";

@@ -12,6 +12,7 @@
 #include "platform/error/UserFacingError.h"
 #include "platform/profile/ProfileFile.h"
 #include "tests/support/users/OrdinaryUser.h"
+#include "tests/support/files/ScratchFolder.h"
 #include "tests/unit/settings/CredentialsFileTest.h"
 
 namespace quillora {
@@ -65,7 +66,7 @@ TEST_F(CredentialsFileTest, FileThatCouldNotBeReadIsNotOverwrittenWhenItCanBe) {
   }
   const std::string stored = ToUtf8(u"[参数]\r\nAppID=a1\r\nSecretKey=s1\r\n");
   const std::string outcome = AsOrdinaryUser([&] {
-    WriteWholeFile(config_, stored);
+    WriteFile(config_, stored);
     ::chmod(config_.c_str(), 0200);
     const auto loaded = LoadCredentials(programFolder_, Protector());
     ::chmod(config_.c_str(), 0600);

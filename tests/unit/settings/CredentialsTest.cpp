@@ -10,6 +10,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/protect/UserTextProtector.h"
+#include "tests/support/files/ScratchFolder.h"
 #include "tests/unit/settings/CredentialsFileTest.h"
 
 namespace quillora {
@@ -46,7 +47,7 @@ TEST_F(CredentialsFileTest, SecretProtectedUnderAnotherKeyReadsEmpty) {
 
 TEST_F(CredentialsFileTest, SaveToAReadOnlyFileNamesItAndKeepsIt) {
   const std::string before = ToUtf8(u"[参数]\r\nAppID=a\r\n");
-  WriteWholeFile(config_, before);
+  WriteFile(config_, before);
   MakeReadOnly(config_);
   try {
     SaveCredentials(programFolder_, {u"b", u"s"}, Protector());
@@ -153,7 +154,7 @@ class HandWrittenConfig : public CredentialsFileTest, public testing::WithParamI
 };
 
 TEST_P(HandWrittenConfig, PlainSecretIsUsedThenStoredProtected) {
-  WriteWholeFile(config_, Encoded(u"[参数]\r\nAppID=app-7\r\nSecretKey=plain-secret-42\r\n"));
+  WriteFile(config_, Encoded(u"[参数]\r\nAppID=app-7\r\nSecretKey=plain-secret-42\r\n"));
   const auto loaded = LoadCredentials(programFolder_, Protector());
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->appId, u"app-7");
@@ -171,7 +172,7 @@ TEST_P(HandWrittenConfig, PlainSecretIsUsedThenStoredProtected) {
 }
 
 TEST_P(HandWrittenConfig, KeyNamesInLowerCaseAreFound) {
-  WriteWholeFile(config_, Encoded(u"[参数]\r\nappid=a1\r\nsecretkey=s1\r\n"));
+  WriteFile(config_, Encoded(u"[参数]\r\nappid=a1\r\nsecretkey=s1\r\n"));
   const auto loaded = LoadCredentials(programFolder_, Protector());
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->appId, u"a1");
@@ -179,7 +180,7 @@ TEST_P(HandWrittenConfig, KeyNamesInLowerCaseAreFound) {
 }
 
 TEST_P(HandWrittenConfig, SaveChangesOnlyTheTwoKeysAndKeepsTheForm) {
-  WriteWholeFile(config_, Encoded(u"; 说明\r\n[其他]\r\nAppID=other\r\n\r\n"
+  WriteFile(config_, Encoded(u"; 说明\r\n[其他]\r\nAppID=other\r\n\r\n"
                                   u"[参数]\r\nappid = old\r\nExtra=1\r\nSecretKey=old\r\n"));
   SaveCredentials(programFolder_, {u"new", u""}, Protector());
   EXPECT_EQ(ConfigText(), Encoded(u"; 说明\r\n[其他]\r\nAppID=other\r\n\r\n"

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files/FileIo.h"
 #include "synthesis/TempAudio.h"
 #include "tests/support/files/ScratchFolder.h"
 
@@ -14,7 +13,7 @@ inline const std::u16string kLetters30 = u"AbCdEfGhIjKlMnOpQrStUvWxYzAbCd";
 
 class DeleteTempAudioTest : public ScratchFolderTest {
  protected:
-  static void Touch(const std::filesystem::path& file) { WriteWholeFile(file, "ID3"); }
+  static void Touch(const std::filesystem::path& file) { WriteFile(file, "ID3"); }
 };
 
 }  // namespace quillora

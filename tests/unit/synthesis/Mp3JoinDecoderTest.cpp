@@ -73,7 +73,7 @@ void WriteTone(const fs::path& file, int samples, double frequency) {
     const double value = 8000 * std::sin(2 * std::numbers::pi * frequency * i / kSampleRate);
     field(wav, static_cast<std::uint32_t>(static_cast<std::int16_t>(value)), 2);
   }
-  WriteWholeFile(file, wav);
+  WriteFile(file, wav);
 }
 
 class Mp3JoinDecoderTest : public ScratchFolderTest {
@@ -145,7 +145,7 @@ TEST_F(Mp3JoinDecoderTest, DecodersReadTheJoinAsLongAsItsParts) {
   Mp3Join join;
   for (std::size_t i = 0; i < replies.size(); ++i) {
     const fs::path part = folder_ / ("part" + std::to_string(i) + ".mp3");
-    WriteWholeFile(part, replies[i]);
+    WriteFile(part, replies[i]);
     soxParts += SoxSamples(part);
     frameParts += Mpg123Samples(part, false);
     join.Append(replies[i]);
@@ -153,7 +153,7 @@ TEST_F(Mp3JoinDecoderTest, DecodersReadTheJoinAsLongAsItsParts) {
   // sox reads the tones' lengths from the header frames.
   ASSERT_EQ(soxParts, tones[0] + tones[1] + tones[2]);
   const fs::path joined = folder_ / "joined.mp3";
-  WriteWholeFile(joined, join.Take());
+  WriteFile(joined, join.Take());
 
   // The join lasts as long as the parts' frames: longer than their tones by
   // lame's padding at the ends of each part, which only the parts' own header

@@ -14,10 +14,10 @@ namespace {
 std::string Joined(const std::vector<std::string>& replies) {
   Mp3Join join;
   for (const std::string& reply : replies) join.Append(reply);
-  const std::size_t size = join.size();
+  const std::size_t size = join.Size();
   std::string joined = join.Take();
   EXPECT_LE(size, joined.size());  // Take may put a header frame ahead
-  EXPECT_EQ(join.size(), 0u);
+  EXPECT_EQ(join.Size(), 0u);
   return joined;
 }
 
@@ -190,16 +190,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FrameKinds, testing::ValuesIn(kFrameKinds),
 TEST(Mp3Join, StartsAfreshAfterTake) {
   Mp3Join join;
   join.Append(kXing + kA);
-  EXPECT_EQ(join.size(), kA.size());
+  EXPECT_EQ(join.Size(), kA.size());
   join.Append(Id3v2Tag(5) + kB);
-  EXPECT_EQ(join.size(), kA.size() + kB.size());
+  EXPECT_EQ(join.Size(), kA.size() + kB.size());
   EXPECT_EQ(join.Take(), kA + kB);
   join.Append(kInfo + kC);
   EXPECT_EQ(join.Take(), kC);
   // The header frame is Take's alone.
   join.Append(kA);
   join.Append(kA64);
-  EXPECT_EQ(join.size(), kA.size() + kA64.size());
+  EXPECT_EQ(join.Size(), kA.size() + kA64.size());
   EXPECT_EQ(join.Take(), kXingForAThenA64 + kA + kA64);
   join.Append(kA);
   EXPECT_EQ(join.Take(), kA);

@@ -17,7 +17,7 @@ using FileIo = ScratchFolderTest;
 
 TEST_F(FileIo, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
   const fs::path file = folder_ / "set.dat";
-  WriteWholeFile(file, "old");
+  WriteFile(file, "old");
   ::chmod(file.c_str(), 0640);
   ReplaceFileAtomically(file, "new content");
   EXPECT_EQ(ReadWholeFile(file), "new content");
@@ -29,8 +29,8 @@ TEST_F(FileIo, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
 
 TEST_F(FileIo, ReplaceClearsTheLeftoversOfAKilledSave) {
   const fs::path file = folder_ / "set.dat";
-  WriteWholeFile(folder_ / ".set.dat.12345.tmp", "half of a save");
-  WriteWholeFile(folder_ / ".Config.ini.6789.tmp", "another file's");
+  WriteFile(folder_ / ".set.dat.12345.tmp", "half of a save");
+  WriteFile(folder_ / ".Config.ini.6789.tmp", "another file's");
   ReplaceFileAtomically(file, "new");
   EXPECT_FALSE(fs::exists(folder_ / ".set.dat.12345.tmp"));
   EXPECT_TRUE(fs::exists(folder_ / ".Config.ini.6789.tmp"));
@@ -60,7 +60,7 @@ TEST_F(FileIo, NewFilesTakeTheUmaskAndPrivateOnesAre0600) {
 
 TEST_F(FileIo, ReplaceRefusesAReadOnlyFileAndKeepsIt) {
   const fs::path file = folder_ / "Config.ini";
-  WriteWholeFile(file, "old");
+  WriteFile(file, "old");
   ::chmod(file.c_str(), 0444);
   EXPECT_TRUE(IsReadOnly(file));
   EXPECT_THROW(ReplaceFileAtomically(file, "new"), std::system_error);
@@ -74,7 +74,7 @@ TEST_F(FileIo, ReplaceIntoAMissingFolderFails) {
 TEST_F(FileIo, WriteFailureNamesThePathAndTheReason) {
   const fs::path file = folder_ / "missing" / "a.mp3";
   try {
-    WriteWholeFile(file, "x");
+    WritePrivateFile(file, "x");
     FAIL() << "no error";
   } catch (const std::system_error& error) {
     EXPECT_EQ(CannotCreateFileText(file, error.code()),
@@ -95,7 +95,7 @@ TEST_F(FileIo, ReadFailureNamesThePathAndTheReason) {
 TEST_F(FileIo, IsFileIgnoresFolders) {
   fs::create_directory(folder_ / "set.dat");
   EXPECT_FALSE(IsFile(folder_ / "set.dat"));
-  WriteWholeFile(folder_ / "a", "");
+  WriteFile(folder_ / "a", "");
   EXPECT_TRUE(IsFile(folder_ / "a"));
 }
 

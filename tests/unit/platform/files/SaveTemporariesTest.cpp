@@ -17,7 +17,7 @@ class SaveTemporaries : public ScratchFolderTest {
   // A whole temporary of set.dat, written the given minutes ago.
   fs::path Whole(const char* number, int minutesAgo) const {
     const fs::path path = folder_ / (std::string(".set.dat.") + number + ".saved");
-    WriteWholeFile(path, number);
+    WriteFile(path, number);
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
     return path;
   }
@@ -35,25 +35,25 @@ TEST_F(SaveTemporaries, AWholeTemporaryBecomesSoWithItsOwnSuffix) {
 // While the target is missing its newest whole temporary stands in for it; a
 // half-written one, or one of another file, never does.
 TEST_F(SaveTemporaries, TheNewestWholeOneStandsInForAMissingTarget) {
-  WriteWholeFile(folder_ / ".set.dat.1.tmp", "half");
-  WriteWholeFile(folder_ / ".Config.ini.2.saved", "another file's");
+  WriteFile(folder_ / ".set.dat.1.tmp", "half");
+  WriteFile(folder_ / ".Config.ini.2.saved", "another file's");
   EXPECT_EQ(SavedFile(Target()), Target());
   Whole("3", 10);
   const fs::path newest = Whole("4", 5);
   Whole("5", 20);
   EXPECT_EQ(SavedFile(Target()), newest);
-  WriteWholeFile(Target(), "the file");
+  WriteFile(Target(), "the file");
   EXPECT_EQ(SavedFile(Target()), Target());
 }
 
 TEST_F(SaveTemporaries, WholeOnesGoOnlyWhileTheTargetIsThere) {
-  WriteWholeFile(folder_ / ".set.dat.1.tmp", "half");
-  WriteWholeFile(folder_ / ".Config.ini.3.saved", "another file's");
+  WriteFile(folder_ / ".set.dat.1.tmp", "half");
+  WriteFile(folder_ / ".Config.ini.3.saved", "another file's");
   const fs::path whole = Whole("2", 1);
   RemoveLeftoverTemporaries(Target());
   EXPECT_FALSE(fs::exists(folder_ / ".set.dat.1.tmp"));
   EXPECT_TRUE(fs::exists(whole));
-  WriteWholeFile(Target(), "the file");
+  WriteFile(Target(), "the file");
   RemoveLeftoverTemporaries(Target());
   EXPECT_FALSE(fs::exists(whole));
   EXPECT_TRUE(fs::exists(folder_ / ".Config.ini.3.saved"));

@@ -25,7 +25,8 @@ using ::testing::IsEmpty;
 
 // What reading one reply may hold at its peak: the body string, which may
 // grow to twice its bound and is copied once while it grows, and beyond that a
-// fixed allowance for the framing buffer (64 KiB) and the client's own objects.
+// fixed allowance for the framing buffer (kFramingAllowance) and the client's
+// own objects.
 std::size_t ReplyMemoryBound(std::size_t maxBody) { return 3 * maxBody + 512 * 1024; }
 
 // Each file of cases/http is one reply framing or failure: the client must
@@ -62,15 +63,14 @@ FailureKind KindOf(const Outcome& outcome) {
 
 TEST(HttpClientTrust, SystemStoreDoesNotTrustTheTestAuthority) {
   wire::FakeService service({}, {"HTTP/1.1 204 No Content\r\n\r\n"});
-  Client client(service.Address(), TlsSettings{}, Timeouts{}, FixedBodyLimit(1024));
-  EXPECT_EQ(KindOf(client.Send(kRequest)), FailureKind::Tls);
+  EXPECT_EQ(KindOf(Send({service.Address(), TlsSettings{}, {}}, FixedBodyLimit(1024), kRequest)), FailureKind::Tls);
   service.Stop();
   EXPECT_THAT(service.Requests(), IsEmpty());
 }
 
 TEST(HttpClientTrust, MissingAuthorityFileIsATlsFailure) {
-  Client client({"localhost", wire::ClosedPort()}, {"/nonexistent/ca.pem"}, Timeouts{}, FixedBodyLimit(1024));
-  EXPECT_EQ(KindOf(client.Send(kRequest)), FailureKind::Tls);
+  const Route route{{"localhost", wire::ClosedPort()}, {"/nonexistent/ca.pem"}, {}};
+  EXPECT_EQ(KindOf(Send(route, FixedBodyLimit(1024), kRequest)), FailureKind::Tls);
 }
 
 // The authorities are read when a request first needs them and kept, so later
@@ -82,7 +82,7 @@ TEST(HttpClientTrust, AuthorityFileIsReadUntilItHasLoadedThenKept) {
       std::filesystem::temp_directory_path() / ("quillora-trust-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path authority = folder / "ca.pem";
-  const auto send = [&] { return Client(service.Address(), {authority}, Timeouts{}, FixedBodyLimit(1024)).Send(kRequest); };
+  const auto send = [&] { return Send({service.Address(), {authority}, {}}, FixedBodyLimit(1024), kRequest); };
 
   EXPECT_EQ(KindOf(send()), FailureKind::Tls);
   std::filesystem::copy_file(service.Trust().caFile, authority);
@@ -108,11 +108,11 @@ class HttpClientBodyLimit : public ::testing::TestWithParam<TypedLimitCase> {};
 TEST_P(HttpClientBodyLimit, IsChosenByTheTypeOfTheFinalReply) {
   wire::FakeService service({}, {GetParam().reply});
   std::vector<std::string> asked;
-  Client client(service.Address(), service.Trust(), Timeouts{}, [&asked](std::string_view type) {
+  const BodyLimitFor limit = [&asked](std::string_view type) {
     asked.emplace_back(type);
     return type.starts_with("text/") ? BodyLimit{4, true} : BodyLimit{16, false};
-  });
-  const Outcome outcome = client.Send(kRequest);
+  };
+  const Outcome outcome = Send({service.Address(), service.Trust(), {}}, limit, kRequest);
   EXPECT_EQ(asked, GetParam().asked);
   const auto* reply = std::get_if<Reply>(&outcome);
   ASSERT_EQ(reply != nullptr, GetParam().body.has_value());
@@ -162,9 +162,8 @@ class HttpClientHostName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(HttpClientHostName, IsCheckedAgainstTheCertificate) {
   wire::FakeService service({wire::TlsVersion::V1_2, wire::TlsVersion::V1_2, GetParam().certificate},
                             {"HTTP/1.1 204 No Content\r\n\r\n"});
-  Client client({GetParam().host, service.Address().port}, service.Trust(), Timeouts{}, FixedBodyLimit(1024),
-                ToService(service));
-  const Outcome outcome = client.Send(kRequest);
+  const Route route{{GetParam().host, service.Address().port}, service.Trust(), {}};
+  const Outcome outcome = SendResolvedBy(ToService(service), route, FixedBodyLimit(1024), kRequest);
   service.Stop();
   if (GetParam().accepted) {
     EXPECT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
@@ -184,11 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"partialWildcardBare", wire::CertificateKind::PartialWildcard, "f.example.com", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(HttpClientConnection, EachClientSendsOneRequestOnItsOwnConnection) {
+TEST(HttpClientConnection, EachRequestGoesOnAConnectionOfItsOwn) {
   wire::FakeService service({}, {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"});
   for (const char* path : {"/first", "/second"}) {
-    Client client(service.Address(), service.Trust(), Timeouts{}, FixedBodyLimit(1024));
-    const Outcome outcome = client.Send(std::string("GET ") + path + " HTTP/1.1\r\n\r\n");
+    const Outcome outcome = Send({service.Address(), service.Trust(), {}}, FixedBodyLimit(1024),
+                                 std::string("GET ") + path + " HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(std::holds_alternative<Reply>(outcome)) << std::get<Failure>(outcome).detail;
   }
   service.Stop();
@@ -227,13 +226,13 @@ TEST_P(HttpClientConnect, TriesTheAddressesStaggeredWithinOneConnectTimeOut) {
     addresses.emplace_back(boost::asio::ip::address_v4::loopback(), port);
   }
   const Timeouts timeouts{3s, 15s, 45s};
-  Client client({"localhost", live.Address().port}, live.Trust(), timeouts, FixedBodyLimit(1024),
-                [&addresses](const std::string&, std::uint16_t, std::chrono::steady_clock::time_point) {
-                  return std::variant<Addresses, Failure>(addresses);
-                });
+  const Resolver toAddresses = [&addresses](const std::string&, std::uint16_t, std::chrono::steady_clock::time_point) {
+    return std::variant<Addresses, Failure>(addresses);
+  };
+  const Route route{{"localhost", live.Address().port}, live.Trust(), timeouts};
 
   const auto started = std::chrono::steady_clock::now();
-  const Outcome outcome = client.Send(kRequest);
+  const Outcome outcome = SendResolvedBy(toAddresses, route, FixedBodyLimit(1024), kRequest);
   const auto took = std::chrono::steady_clock::now() - started;
   live.Stop();
   secondLive.Stop();

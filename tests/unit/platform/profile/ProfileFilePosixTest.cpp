@@ -7,6 +7,7 @@
 #include "platform/codepage/TextDecoding.h"
 #include "platform/codepage/Utf.h"
 #include "platform/files/FileIo.h"
+#include "tests/support/files/ScratchFolder.h"
 #include "tests/unit/platform/profile/ProfileFileTest.h"
 
 namespace quillora {
@@ -20,7 +21,7 @@ TEST_F(ProfileFileTest, CreatedFileIsAnsiTextWithoutMark) {
 }
 
 TEST_F(ProfileFileTest, AnsiFileFromChineseWindowsIsRead) {
-  WriteWholeFile(file_, "[\xB2\xCE\xCA\xFD]\r\nAppID=\xD6\xD0\r\n");  // GB18030 "[参数]" "AppID=中"
+  WriteFile(file_, "[\xB2\xCE\xCA\xFD]\r\nAppID=\xD6\xD0\r\n");  // GB18030 "[参数]" "AppID=中"
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"中");
 }
 
@@ -50,7 +51,7 @@ class ProfileKeptBytes : public ProfileFileTest, public testing::WithParamInterf
 // whatever encoding it is, stays as it was, and the value reads back.
 TEST_P(ProfileKeptBytes, ChangesOnlyTheWrittenLine) {
   const KeptBytesCase& c = GetParam();
-  WriteWholeFile(file_, c.before);
+  WriteFile(file_, c.before);
   WriteProfileString(file_, u"参数", c.key, c.value);
   EXPECT_EQ(ReadWholeFile(file_), c.after);
   EXPECT_EQ(ToUtf8(ReadProfileString(file_, u"参数", c.key)), ToUtf8(c.value));

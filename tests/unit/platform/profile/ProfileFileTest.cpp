@@ -8,6 +8,7 @@
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
+#include "tests/support/files/ScratchFolder.h"
 #include "tests/unit/platform/profile/ProfileFileTest.h"
 
 namespace quillora {
@@ -16,14 +17,14 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST_F(ProfileFileTest, Utf16LeFileStaysUtf16Le) {
-  WriteWholeFile(file_, "\xFF\xFE" + EncodeUtf16Le(u"; 说明\r\n[参数]\r\nAppID=1\r\n"));
+  WriteFile(file_, "\xFF\xFE" + EncodeUtf16Le(u"; 说明\r\n[参数]\r\nAppID=1\r\n"));
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"1");
   WriteProfileString(file_, u"参数", u"SecretKey", u"密");
   EXPECT_EQ(ReadWholeFile(file_), "\xFF\xFE" + EncodeUtf16Le(u"; 说明\r\n[参数]\r\nAppID=1\r\nSecretKey=密\r\n"));
 }
 
 TEST_F(ProfileFileTest, Utf8MarkIsSkippedOnReadingAndKeptOnWriting) {
-  WriteWholeFile(file_, "\xEF\xBB\xBF" + ToUtf8(u"[参数]\r\nAppID=1\r\n"));
+  WriteFile(file_, "\xEF\xBB\xBF" + ToUtf8(u"[参数]\r\nAppID=1\r\n"));
   EXPECT_EQ(ReadProfileString(file_, u"参数", u"AppID"), u"1");
   WriteProfileString(file_, u"参数", u"AppID", u"2");
   EXPECT_EQ(ReadWholeFile(file_), "\xEF\xBB\xBF" + ToUtf8(u"[参数]\r\nAppID=2\r\n"));
@@ -40,7 +41,7 @@ TEST_F(ProfileFileTest, MissingOrUnreadableFileReadsEmpty) {
 TEST_F(ProfileFileTest, FileLargerThanOneMebibyteIsNeitherReadNorWritten) {
   constexpr std::uintmax_t kLimit = 1 << 20;
   const std::string head = "[params]\r\nAppID=1\r\n;";
-  WriteWholeFile(file_, head + std::string(kLimit - head.size(), 'x'));
+  WriteFile(file_, head + std::string(kLimit - head.size(), 'x'));
   EXPECT_EQ(ReadProfileString(file_, u"params", u"AppID"), u"1");
   WriteProfileString(file_, u"params", u"AppID", u"2");
   EXPECT_EQ(ReadProfileString(file_, u"params", u"AppID"), u"2");
@@ -87,7 +88,7 @@ const FailureCase kFailureCases[] = {
     {"ReadOnlyFile",
      [](const fs::path& folder) {
        const fs::path file = folder / "Config.ini";
-       WriteWholeFile(file, "[参数]\r\nAppID=0\r\n");
+       WriteFile(file, "[参数]\r\nAppID=0\r\n");
        MakeReadOnly(file);
        return file;
      }},

@@ -8,7 +8,6 @@
 
 #include "platform/codepage/TextDecoding.h"
 #include "platform/error/UserFacingError.h"
-#include "platform/files/FileIo.h"
 #include "platform/codepage/Utf.h"
 #include "tests/support/users/OrdinaryUser.h"
 #include "tests/support/files/ScratchFolder.h"
@@ -23,7 +22,7 @@ class TextFolder : public ScratchFolderTest {
  protected:
   fs::path Write(const std::string& bytes) {
     const fs::path path = folder_ / "text.txt";
-    WriteWholeFile(path, bytes);
+    WriteFile(path, bytes);
     return path;
   }
 

@@ -6,7 +6,6 @@
 
 #include "platform/codepage/TextDecoding.h"
 #include "platform/error/UserFacingError.h"
-#include "platform/files/FileIo.h"
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/memory/AllocationMeter.h"
 #include "ui/textinput/MemoCapacity.h"
@@ -43,7 +42,7 @@ TEST_P(LoadingMemoryTest, HoldsAtMostSixBytesPerByteOfTheFile) {
   const fs::path path = folder_ / "text.txt";
   std::string bytes = GetParam().mark;
   while (bytes.size() < (std::size_t{1} << 20)) bytes += GetParam().unit;
-  WriteWholeFile(path, bytes);
+  WriteFile(path, bytes);
   const std::size_t fileSize = bytes.size();
   bytes = std::string();
 
@@ -69,7 +68,7 @@ class TooLargeFile : public ScratchFolderTest {};
 TEST_F(TooLargeFile, IsRefusedWithoutBeingRead) {
   // Sparse: that large without taking the disk space.
   const fs::path path = folder_ / "large.txt";
-  WriteWholeFile(path, "");
+  WriteFile(path, "");
   fs::resize_file(path, 4 * kMemoCapacity + 4);
   std::u16string message;
   const std::size_t peak = PeakDuring([&] {
