@@ -319,7 +319,7 @@ void TForm1::Button2Click(QObject*) {
     currentAudioName_ = written->path.stem().u16string();
     // The player's back-end is made during the wait, so that the first play
     // starts as soon as later ones do.
-    PumpMessagesFor(500, TickCount32, [this] {
+    PumpMessagesFor(static_cast<std::int32_t>(kWaitBeforePlaying.count()), TickCount32, [this] {
       synthesisPage_->MediaPlayer1->PrepareBackend();
       QCoreApplication::processEvents();
     });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ class AboutPage;
 namespace quillora {
 
 class StatusPanelRow;
+
+// How long Button2Click pumps messages between writing the audio and playing it.
+inline constexpr std::chrono::milliseconds kWaitBeforePlaying{500};
 
 class TForm1 : public QWidget {
   Q_OBJECT

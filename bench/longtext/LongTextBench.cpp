@@ -1,9 +1,9 @@
 // A long text through the real handler: a loaded text of 20,000 characters,
 // Button2Click against the fake service that reads requests as the speech
-// service documents them and takes 200 ms to answer each, as a real synthesis
-// does. The handler's time, less its specified 500 ms wait before playing,
-// against the fake's own time (requests × 200 ms): what cutting, joining and
-// the window's passes between pieces add.
+// service documents them and takes kServiceTime to answer each, as a real
+// synthesis does. The handler's time, less its kWaitBeforePlaying, against the
+// fake's own time (requests × kServiceTime): what cutting, joining and the
+// window's passes between pieces add.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -32,7 +32,6 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kTextLength = 20000;
 constexpr auto kServiceTime = 200ms;
-constexpr auto kSpecifiedWait = 500ms;
 constexpr double kGoal = 1.1;
 
 int Run() {
@@ -60,7 +59,7 @@ int Run() {
 
   const auto started = std::chrono::steady_clock::now();
   testing::Click(form, "Button2");
-  const auto handler = std::chrono::steady_clock::now() - started - kSpecifiedWait;
+  const auto handler = std::chrono::steady_clock::now() - started - kWaitBeforePlaying;
 
   const std::size_t requests = service.Requests().size();
   const bool refused = !world.prompts->messages.isEmpty() || !world.prompts->errors.isEmpty();

@@ -47,7 +47,6 @@ using namespace std::chrono_literals;
 using testing::SoundClock;
 
 constexpr double kGoal = 1.0;
-constexpr auto kDesignedWait = 500ms;
 // Long enough for the fixture to sound whole.
 constexpr auto kListen = 2500ms;
 
@@ -174,7 +173,7 @@ int Compare(const char* self, const char* mediaModule, const char* mp3File, int 
       return 1;
     }
     baseline.push_back(*launchMs);
-    generate.push_back(*generateMs - Milliseconds(kDesignedWait));
+    generate.push_back(*generateMs - Milliseconds(kWaitBeforePlaying));
     play.push_back(*playMs);
     std::printf("run %d: gst-launch-1.0 %.1f ms; 播放 %.1f ms; 生成 %.1f ms after the reply (%.1f beyond the wait)\n",
                 run, baseline.back(), play.back(), *generateMs, generate.back());
