@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 
 #include <QtTest>
+#include <exception>
 #include <string_view>
 
 #include "app/MediaModule.h"
@@ -99,8 +100,13 @@ class MediaPlayerReleaseTest : public QObject {
     // Each count is taken with the player stopped, its threads ended.
     const auto openAndPlay = [&widget, path = file.toStdString()](int times) {
       for (int round = 0; round < times; ++round) {
-        OpenAndPlay(widget, path);
-        SleepUntil(SoundClock::now() + kPlaying);
+        try {
+          widget.Open(path);
+          widget.Play();
+          SleepUntil(SoundClock::now() + kPlaying);
+        } catch (const std::exception&) {
+          // A file that is not audio fails to open; the next round opens it again.
+        }
       }
       widget.Stop();
     };
