@@ -61,6 +61,7 @@ set(QUILLORA_POSIX_ONLY_TESTS
   crash_safety           # fork and SIGKILL
   unit_codepage_posix    # the UTF-8/GB18030 stand-in for the ANSI code page
   unit_profile_posix     # that stand-in in profile files
+  unit_profile_memory    # counts allocations by glibc's malloc_usable_size
   unit_settings_posix    # that stand-in in a new Config.ini
   unit_token_cache_posix # that stand-in in set.dat, and POSIX error texts
   unit_synthesis_posix   # names that differ in case only, symbolic links
