@@ -13,6 +13,9 @@ if(QUILLORA_WINDOWS_SDK)
   # Qt's DLLs bring the toolchain's runtime DLLs with them: the program and
   # its module use those too, so one C++ runtime serves all of them.
   string(REPLACE "-static" "" CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS}")
+  # The stack protector's and fortify's library (DebianBuildFlags.cmake) is
+  # the exception: linked in, it needs no DLL of its own in the zip.
+  string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -l:libssp.a")
 
   # OpenSSL is linked in; Qt's build tools (moc, uic, rcc) are the host's.
   set(OPENSSL_ROOT_DIR ${QUILLORA_WINDOWS_SDK})
