@@ -4,7 +4,13 @@
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+// Inlined here by the sanitized build, the parser's boost::optional of the
+// announced length is taken by GCC 12 for uninitialized: a known false
+// positive of that warning.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/beast/http/parser.hpp>
+#pragma GCC diagnostic pop
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
