@@ -14,8 +14,10 @@ namespace quillora {
 SynthesisResult SynthesizeSpeech(const SpeechOrder& order, const SynthesisContext& context) {
   const std::vector<std::string> requests =
       BuildSynthesisRequests(context.route.endpoint, order.token, order.text, order.choices);
-  std::string audio;  // the one reply, when there is one
-  Mp3Join joined;     // the replies, when there are several
+  // The one reply as it came, or the joined stream: the header frame's slot,
+  // then each reply's part, the slot filled once all are in.
+  std::string audio;
+  Mp3Join join;
   std::size_t received = 0;
   for (std::size_t piece = 0; piece < requests.size(); ++piece) {
     if (!context.beforePiece(piece, requests.size())) return SynthesisStopped{};
@@ -32,11 +34,14 @@ SynthesisResult SynthesizeSpeech(const SpeechOrder& order, const SynthesisContex
     received += reply->body.size();
     if (requests.size() == 1) {
       audio = std::move(reply->body);
-    } else {
-      joined.Append(reply->body);
+      break;
     }
+    JoinStep step = join.Append(reply->body);
+    if (const auto* fault = std::get_if<JoinFault>(&step)) return UnusableAudio{piece, *fault};
+    if (piece == 0) audio.assign(join.HeaderSlotLength(), '\0');
+    audio += std::get<JoinedPiece>(step).audio;
   }
-  if (requests.size() > 1) audio = joined.Take();
+  if (requests.size() > 1) audio.replace(0, join.HeaderSlotLength(), join.HeaderFrame());
 
   const std::filesystem::path path = TempAudioPath(context.programFolder, MakeRandomName());
   try {

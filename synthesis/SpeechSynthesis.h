@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "platform/http/Sender.h"
+#include "synthesis/Mp3Join.h"
 #include "synthesis/SynthesisReply.h"
 #include "synthesis/SynthesisRequest.h"
 
@@ -52,13 +53,23 @@ struct WriteFailure {
 // Ended between two pieces at the window's word: nothing was written.
 struct SynthesisStopped {};
 
-using SynthesisResult = std::variant<AudioWritten, ServiceError, NetworkFailure, WriteFailure, SynthesisStopped>;
+// A piece's audio, of a text of several, could not join the pieces before it
+// (a fault of the service's): nothing was written.
+struct UnusableAudio {
+  std::size_t piece;  // from 0
+  JoinFault fault;
+
+  bool operator==(const UnusableAudio&) const = default;
+};
+
+using SynthesisResult =
+    std::variant<AudioWritten, ServiceError, NetworkFailure, WriteFailure, SynthesisStopped, UnusableAudio>;
 
 // Sends the order's requests one at a time and writes their audio, joined, to
 // a new temporary audio file in the program folder: a single reply as it came,
-// several as one MP3 stream. The first service error or network failure ends
-// it; then nothing is written and no name is taken, and the replies received
-// so far are released.
+// unexamined, several as one MP3 stream (Mp3Join). The first service error,
+// network failure or unusable piece ends it; then nothing is written and no
+// name is taken, and the replies received so far are released.
 SynthesisResult SynthesizeSpeech(const SpeechOrder& order, const SynthesisContext& context);
 
 }  // namespace quillora

@@ -102,6 +102,13 @@ QString ServiceErrorText(const ServiceError& error) {
   return text;
 }
 
+// Names the piece, counted from 1 as panel 0 counts them.
+QString UnusableAudioText(const UnusableAudio& unusable) {
+  const QString what = unusable.fault == JoinFault::NoAudio ? QStringLiteral("第%1段中没有音频")
+                                                            : QStringLiteral("第%1段的音频格式与第1段不同");
+  return QStringLiteral("语音合成服务返回的音频无法使用: ") + what.arg(unusable.piece + 1);
+}
+
 }  // namespace
 
 TForm1::TForm1(Services services, QWidget* parent)
@@ -330,6 +337,8 @@ void TForm1::Button2Click(QObject*) {
     ShowMessage(ServiceErrorText(*error));
   } else if (std::holds_alternative<NetworkFailure>(result)) {
     ShowMessage(QStringLiteral("网络出错!"));
+  } else if (const auto* unusable = std::get_if<UnusableAudio>(&result)) {
+    ShowMessage(UnusableAudioText(*unusable));
   } else if (const auto* failure = std::get_if<WriteFailure>(&result)) {
     currentAudioName_ = failure->path.stem().u16string();
     // Not a message of this handler's own: the standard error box, as for

@@ -20,6 +20,7 @@
 #include "bench/support/EndOfRun.h"
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/SampleText.h"
+#include "tests/support/sound/Mp3Frames.h"
 #include "tests/support/wire/FakeService.h"
 #include "tests/support/window/FakeServices.h"
 #include "tests/support/window/WindowDriving.h"
@@ -43,8 +44,10 @@ long ResidentKiB() {
   return -1;
 }
 
+// 64 KiB of whole frames, for the pieces of the text to join.
 std::string AudioReply() {
-  const std::string body = "ID3" + std::string((64u << 10) - 3, '\x55');
+  std::string body = Id3v2Tag(0);
+  while (body.size() < (64u << 10)) body += Frame(kMpeg2Layer3Mono32);
   return "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
          body;
 }

@@ -11,6 +11,7 @@
 #include "synthesis/Mp3Join.h"
 #include "synthesis/SynthesisRequest.h"
 #include "synthesis/SynthesisReply.h"
+#include "tests/support/sound/Mp3Frames.h"
 #include "tests/support/window/FakeServices.h"
 #include "tests/support/window/WindowDriving.h"
 #include "ui/LimitedMemo.h"
@@ -22,7 +23,8 @@ using namespace testing;
 
 namespace {
 
-const std::string kAudio = std::string("ID3\x03\x00\x00\x00\x00\x00\x00\xFF\xFB\x90\x00", 14) + "audio";
+// An empty ID3v2 tag and one whole frame, for the pieces of a long text to join.
+const std::string kAudio = std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) + Frame(kMpeg1Layer3Stereo);
 
 // Five sentences of 60 Chinese characters, on lines of their own: five requests.
 std::u16string FivePieceText() {
@@ -160,9 +162,10 @@ class SynthesisWindowTest : public QObject {
     QCOMPARE(read, expected);
     QVERIFY(world_->prompts->messages.isEmpty());
     QCOMPARE(TemporaryFiles().size(), 1);
-    Mp3Join joined;
-    for (int piece = 0; piece < 5; ++piece) joined.Append(kAudio);
-    QCOMPARE(ReadFile(AudioPath(*form)), QByteArray::fromStdString(joined.Take()));
+    Mp3Join join;
+    std::string parts;
+    for (int piece = 0; piece < 5; ++piece) parts += std::get<JoinedPiece>(join.Append(kAudio)).audio;
+    QCOMPARE(ReadFile(AudioPath(*form)), QByteArray::fromStdString(join.HeaderFrame() + parts));
     QCOMPARE(world_->playerEvents, (QStringList{"open " + QString::fromStdU16String(form->CurrentAudioName()) + ".mp3", "play"}));
 
     QStringList progress;
@@ -231,6 +234,45 @@ class SynthesisWindowTest : public QObject {
     QCOMPARE(TemporaryFiles().size(), 1);
     QCOMPARE(Panel(*form, 0), QStringLiteral("..."));
     QVERIFY(Control(*form, "Button2")->isEnabled());
+  }
+
+  // Piece 3's reply holds no frame, or frames of another form: the box names
+  // it, and nothing is written.
+  void AnUnusablePieceIsNamedAndNothingWritten_data() {
+    QTest::addColumn<QByteArray>("pieceThree");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no audio") << QByteArray()
+                              << QStringLiteral("语音合成服务返回的音频无法使用: 第3段中没有音频");
+    QTest::newRow("mono") << QByteArray::fromStdString(Frame(kMpeg1Layer3Mono))
+                          << QStringLiteral("语音合成服务返回的音频无法使用: 第3段的音频格式与第1段不同");
+  }
+  void AnUnusablePieceIsNamedAndNothingWritten() {
+    QFETCH(QByteArray, pieceThree);
+    QFETCH(QString, message);
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    Services services = world_->MakeServices();
+    services.send = [&, sent = 0](const http::Route& route, const http::BodyLimitFor& limit,
+                                  std::string_view request) mutable {
+      http::Outcome outcome = http::Send(route, limit, request);
+      if (++sent == 3) std::get<http::Reply>(outcome).body = pieceThree.toStdString();
+      return outcome;
+    };
+    TForm1 form(std::move(services));
+    form.show();
+    Control<QLineEdit>(form, "Edit_Token")->setText(QStringLiteral("tok"));
+    Click(form, "Button2");  // a short text first: the current audio
+    const std::u16string current = form.CurrentAudioName();
+    world_->playerEvents.clear();
+
+    Control<LimitedMemo>(form, "Memo_text")->SetContentText(FivePieceText());
+    Click(form, "Button2");
+    QCOMPARE(synthesis_->Requests().size(), std::size_t{1 + 3});
+    QCOMPARE(world_->prompts->messages, QStringList{message});
+    QCOMPARE(form.CurrentAudioName(), current);
+    QCOMPARE(TemporaryFiles().size(), 1);
+    QVERIFY(world_->playerEvents.isEmpty());
+    QCOMPARE(Panel(form, 0), QStringLiteral("..."));
+    QVERIFY(Control(form, "Button2")->isEnabled());
   }
 
   // Qt moves the focus off the button it disables; a synthesis started with

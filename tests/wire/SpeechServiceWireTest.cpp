@@ -7,13 +7,16 @@
 #include "platform/http/HttpClient.h"
 #include "synthesis/SpeechSynthesis.h"
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/sound/Mp3Frames.h"
 #include "tests/support/wire/SpeechServiceReading.h"
 #include "tests/support/wire/FakeService.h"
 
 namespace quillora {
 namespace {
 
-const std::string kAudioReply = "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 4\r\n\r\n\xFF\xF3\x44\xC4";
+// One whole frame: the pieces of a long text join.
+const std::string kAudioReply =
+    "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 72\r\n\r\n" + Frame(kMpeg2Layer3Mono);
 
 class SpeechServiceWire : public ScratchFolderTest {
  protected:

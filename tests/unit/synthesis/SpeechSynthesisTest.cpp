@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "synthesis/Mp3Join.h"
 #include "synthesis/TempAudio.h"
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/sound/Mp3Frames.h"
 
 namespace quillora {
 namespace {
@@ -80,10 +82,13 @@ TEST_F(SpeechSynthesisRun, AnEmptyBodyWithoutTypeIsAnEmptyAudioFile) {
 }
 
 // Each piece is asked for in turn, after the window's word, with what is left
-// of the bound on all replies together; the audio is joined in order.
+// of the bound on all replies together; the audio is joined in order, its
+// header frame ahead of the parts.
 TEST_F(SpeechSynthesisRun, ALongTextIsSentInPiecesAndItsAudioJoinedInOrder) {
-  const std::vector<http::Outcome> replies{Audio("first"), Audio("second"), Audio(""), Audio("fourth"),
-                                           Audio("fifth")};
+  const std::vector<http::Outcome> replies{
+      Audio(Id3v2Tag(20) + Frame(kMpeg2Layer3Mono, 'a') + Id3v1Tag()), Audio(Frame(kMpeg2Layer3Mono32, 'b')),
+      Audio(Frame(kMpeg2Layer3Mono, 'c', true) + ApeTag("title")), Audio(Frame(kMpeg2Layer3Mono, 'd')),
+      Audio(Frame(kMpeg2Layer3Mono, 'e') + Frame(kMpeg2Layer3Mono, 'f'))};
   const SynthesisResult result = Run(FivePieceText(), replies, folder_);
   ASSERT_TRUE(std::holds_alternative<AudioWritten>(result));
 
@@ -91,16 +96,21 @@ TEST_F(SpeechSynthesisRun, ALongTextIsSentInPiecesAndItsAudioJoinedInOrder) {
   ASSERT_EQ(sent_.size(), 5u);
   std::vector<std::string> expectedEvents;
   std::size_t received = 0;
-  Mp3Join expectedAudio;
+  Mp3Join join;
+  std::string parts;
   for (std::size_t piece = 0; piece < replies.size(); ++piece) {
     expectedEvents.push_back("piece " + std::to_string(piece + 1) + "/5");
     expectedEvents.push_back("send tsn.example.test " + std::to_string(kAudioReplyLimit - received));
     const std::string& body = std::get<http::Reply>(replies[piece]).body;
     received += body.size();
-    expectedAudio.Append(body);
+    parts += std::get<JoinedPiece>(join.Append(body)).audio;
   }
   EXPECT_EQ(events_, expectedEvents);
-  EXPECT_EQ(ReadWholeFile(std::get<AudioWritten>(result).path), expectedAudio.Take());
+  EXPECT_EQ(parts, Frame(kMpeg2Layer3Mono, 'a') + Frame(kMpeg2Layer3Mono32, 'b') + Frame(kMpeg2Layer3Mono, 'c', true) +
+                       Frame(kMpeg2Layer3Mono, 'd') + Frame(kMpeg2Layer3Mono, 'e') + Frame(kMpeg2Layer3Mono, 'f'));
+  const std::string header = join.HeaderFrame();
+  EXPECT_EQ(header.substr(13, 4), "Xing");
+  EXPECT_EQ(ReadWholeFile(std::get<AudioWritten>(result).path), header + parts);
 }
 
 struct NoAudioCase {
@@ -108,6 +118,7 @@ struct NoAudioCase {
   std::vector<http::Outcome> replies;  // the last one answers every later request
   std::size_t kind;                    // the index of the result's alternative
   std::size_t requests;                // how many were sent
+  std::optional<UnusableAudio> unusable = std::nullopt;
 };
 
 void PrintTo(const NoAudioCase& c, std::ostream* out) { *out << c.name; }
@@ -120,9 +131,12 @@ TEST_P(SpeechSynthesisWithoutAudio, WritesNothing) {
   EXPECT_EQ(result.index(), GetParam().kind);
   EXPECT_EQ(sent_.size(), GetParam().requests);
   EXPECT_TRUE(fs::is_empty(folder_));
+  if (GetParam().unusable) {
+    EXPECT_EQ(std::get<UnusableAudio>(result), *GetParam().unusable);
+  }
 }
 
-const http::Outcome kAudio = Audio("\xFF\xF3\x44\xC4");
+const http::Outcome kAudio = Audio(Frame(kMpeg2Layer3Mono));
 const http::Outcome kReport = Audio(R"({"err_no":502,"err_msg":"bad token"})", "application/json");
 const http::Outcome kRefused = http::Failure{http::FailureKind::Network, 0, "refused"};
 
@@ -134,7 +148,17 @@ INSTANTIATE_TEST_SUITE_P(
                     NoAudioCase{"status404", {http::Failure{http::FailureKind::Status, 404, ""}}, 2, 1},
                     NoAudioCase{"serviceErrorInPieceThree", {kAudio, kAudio, kReport}, 1, 3},
                     NoAudioCase{"failureInPieceThree", {kAudio, kAudio, kRefused}, 2, 3},
-                    NoAudioCase{"failureInTheLastPiece", {kAudio, kAudio, kAudio, kAudio, kRefused}, 2, 5}),
+                    NoAudioCase{"failureInTheLastPiece", {kAudio, kAudio, kAudio, kAudio, kRefused}, 2, 5},
+                    // Audio that cannot join the pieces before it.
+                    NoAudioCase{"noFrameInPieceOne", {Audio("ID3 audio"), kAudio}, 5, 1,
+                                UnusableAudio{0, JoinFault::NoAudio}},
+                    NoAudioCase{"emptyPieceThree", {kAudio, kAudio, Audio("", ""), kAudio}, 5, 3,
+                                UnusableAudio{2, JoinFault::NoAudio}},
+                    NoAudioCase{"otherSampleRateInPieceFour", {kAudio, kAudio, kAudio, Audio(Frame(kMpeg2Layer3Mono8))},
+                                5, 4, UnusableAudio{3, JoinFault::FormDiffers}},
+                    NoAudioCase{"stereoAt22kHzInTheLastPiece",
+                                {kAudio, kAudio, kAudio, kAudio, Audio(Frame(kMpeg2Layer3Stereo))}, 5, 5,
+                                UnusableAudio{4, JoinFault::FormDiffers}}),
     [](const testing::TestParamInfo<NoAudioCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SpeechSynthesisRun, TheServiceErrorIsReadFromTheReport) {
