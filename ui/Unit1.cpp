@@ -16,7 +16,7 @@
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "settings/Credentials.h"
-#include "synthesis/MessagePump.h"
+#include "ui/MessagePump.h"
 #include "synthesis/SpeechSynthesis.h"
 #include "synthesis/TempAudio.h"
 #include "token/TokenCache.h"

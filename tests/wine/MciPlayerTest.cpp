@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "synthesis/AudioPlayer.h"
+#include "ui/AudioPlayer.h"
 #include "tests/support/files/ScratchFolder.h"
 
 class QObject;

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "synthesis/AudioPlayer.h"
+#include "ui/AudioPlayer.h"
 
 namespace quillora {
 
@@ -101,6 +101,11 @@ class GstAudioPlayer final : public AudioPlayer {
     gst_element_set_state(playbin_, GST_STATE_READY);
     ended_ = false;
   }
+
+  // PLACEHOLDER until the run of pieces is built.
+  void OpenPieces(const std::filesystem::path&) override { throw std::runtime_error("pieces: not yet"); }
+  void AppendPiece(std::string_view) override { throw std::runtime_error("pieces: not yet"); }
+  void EndPieces() override {}
 
  private:
   void Close() {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/codepage/Utf.h"
-#include "synthesis/AudioPlayer.h"
+#include "ui/AudioPlayer.h"
 
 namespace quillora {
 
@@ -42,6 +42,11 @@ class MciAudioPlayer final : public AudioPlayer {
   void Stop() override {
     if (open_) Send(L"stop " + alias_);
   }
+
+  // PLACEHOLDER until the run of pieces is built.
+  void OpenPieces(const std::filesystem::path&) override { throw std::runtime_error("pieces: not yet"); }
+  void AppendPiece(std::string_view) override { throw std::runtime_error("pieces: not yet"); }
+  void EndPieces() override {}
 
  private:
   void Close() {
