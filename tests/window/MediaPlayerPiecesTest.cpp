@@ -70,8 +70,8 @@ std::string ToneFrames(const QTemporaryDir& folder) {
                                       "-m", "m", "-b", "32", "--cbr", "--nores", "--resample", "16", raw, mp3});
   if (exit != 0) return {};
   Mp3Join join;
-  join.Append(ReadFile(mp3));
-  return join.Take();
+  const JoinStep frames = join.Append(ReadFile(mp3));
+  return std::holds_alternative<JoinedPiece>(frames) ? std::get<JoinedPiece>(frames).audio : std::string();
 }
 
 // The sounds heard between the two moments, parted by the silences longer
