@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 
 #include <QtTest>
+#include <exception>
 #include <string_view>
 
 #include "app/MediaModule.h"
@@ -106,14 +107,18 @@ class MediaPlayerReleaseTest : public QObject {
     // Each count is taken with the player stopped, its threads ended.
     const auto openAndPlay = [&widget, &bytes, asPieces, path = file.toStdString()](int times) {
       for (int round = 0; round < times; ++round) {
-        if (asPieces) {
-          widget.OpenPieces(path);
-          widget.AppendPiece(std::string_view(bytes.constData(), bytes.size()));
+        try {
+          if (asPieces) {
+            widget.OpenPieces(path);
+            widget.AppendPiece(std::string_view(bytes.constData(), bytes.size()));
+          } else {
+            widget.Open(path);
+          }
           widget.Play();
-        } else {
-          OpenAndPlay(widget, path);
+          SleepUntil(SoundClock::now() + kPlaying);
+        } catch (const std::exception&) {
+          // A file that is not audio fails to open; the next round opens it again.
         }
-        SleepUntil(SoundClock::now() + kPlaying);
       }
       widget.Stop();
     };
