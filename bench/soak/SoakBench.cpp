@@ -51,7 +51,7 @@ constexpr int kWarmUpOfTheRealPlayer = 50;
 constexpr auto kServiceTurn = std::chrono::seconds(40);
 
 // Audio that the real player plays; for the recording player 64 KiB of whole
-// frames, for the pieces of the text to join.
+// frames.
 std::string AudioReply(bool playable) {
   std::string body;
   if (playable) {
