@@ -37,35 +37,9 @@ constexpr gint64 kSinkBufferMicroseconds = 500'000;
 }  // namespace
 
 GstPieceRun::GstPieceRun() {
-  GError* error = nullptr;
-  pipeline_ = gst_parse_launch_full(kPipeline, nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &error);
-  if (!pipeline_) {
-    const std::string reason = error ? error->message : "the pipeline cannot be made";
-    g_clear_error(&error);
-    throw std::runtime_error(reason);
-  }
-  gst_object_ref_sink(pipeline_);
-  source_ = gst_bin_get_by_name(GST_BIN(pipeline_), "pieces");
-  GstCaps* caps = gst_caps_from_string(kPieceCaps);
-  g_object_set(source_, "caps", caps, nullptr);
-  gst_caps_unref(caps);
-  g_signal_connect(pipeline_, "deep-element-added", G_CALLBACK(&GstPieceRun::SetUpSink), nullptr);
-
-  const auto watchPad = [this](const char* element, const char* pad, GstPadProbeCallback note) {
-    GstElement* found = gst_bin_get_by_name(GST_BIN(pipeline_), element);
-    GstPad* watched = gst_element_get_static_pad(found, pad);
-    gst_pad_add_probe(watched, GST_PAD_PROBE_TYPE_BUFFER, note, this, nullptr);
-    gst_object_unref(watched);
-    gst_object_unref(found);
-  };
-  watchPad("frames", "src", &GstPieceRun::NoteParsed);
-  watchPad("sink", "sink", &GstPieceRun::NoteDelivered);
-
-  // Nothing is reported from the run, and nothing runs a main loop for its
-  // bus: every message is dropped as it is posted.
-  GstBus* bus = gst_element_get_bus(pipeline_);
-  gst_bus_set_flushing(bus, TRUE);
-  gst_object_unref(bus);
+  MakePipeline();
+  WatchPad("frames", "src", &GstPieceRun::NoteParsed);
+  WatchPad("sink", "sink", &GstPieceRun::NoteDelivered);
   Start();
   watch_ = std::thread([this] { Watch(); });
 }
@@ -113,6 +87,35 @@ void GstPieceRun::Play() {
     if (!waiting_) gst_element_set_state(pipeline_, GST_STATE_PLAYING);
   }
   wake_.notify_all();
+}
+
+void GstPieceRun::MakePipeline() {
+  GError* error = nullptr;
+  pipeline_ = gst_parse_launch_full(kPipeline, nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &error);
+  if (!pipeline_) {
+    const std::string reason = error ? error->message : "the pipeline cannot be made";
+    g_clear_error(&error);
+    throw std::runtime_error(reason);
+  }
+  gst_object_ref_sink(pipeline_);
+  source_ = gst_bin_get_by_name(GST_BIN(pipeline_), "pieces");
+  GstCaps* caps = gst_caps_from_string(kPieceCaps);
+  g_object_set(source_, "caps", caps, nullptr);
+  gst_caps_unref(caps);
+  g_signal_connect(pipeline_, "deep-element-added", G_CALLBACK(&GstPieceRun::SetUpSink), nullptr);
+  // Nothing is reported from the run, and nothing runs a main loop for its
+  // bus: every message is dropped as it is posted.
+  GstBus* bus = gst_element_get_bus(pipeline_);
+  gst_bus_set_flushing(bus, TRUE);
+  gst_object_unref(bus);
+}
+
+void GstPieceRun::WatchPad(const char* element, const char* pad, GstPadProbeCallback note) {
+  GstElement* found = gst_bin_get_by_name(GST_BIN(pipeline_), element);
+  GstPad* watched = gst_element_get_static_pad(found, pad);
+  gst_pad_add_probe(watched, GST_PAD_PROBE_TYPE_BUFFER, note, this, nullptr);
+  gst_object_unref(watched);
+  gst_object_unref(found);
 }
 
 // Ready, with the sound server's connection made, and no further: the time a

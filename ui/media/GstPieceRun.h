@@ -38,6 +38,8 @@ class GstPieceRun {
   void Play();
 
  private:
+  void MakePipeline();
+  void WatchPad(const char* element, const char* pad, GstPadProbeCallback note);
   void Start();
   void Watch();
   bool RunsDry() const;
