@@ -285,7 +285,9 @@ TEST_P(HttpClientStop, AbandonsTheRequestAsCancelled) {
   EXPECT_EQ(KindOf(Send(route, FixedBodyLimit(1024), kRequest)), FailureKind::Cancelled);
   slow.Stop();
   // Stopped before it began, it sends nothing.
-  if (GetParam() == StopWhile::Before) EXPECT_THAT(slow.Requests(), IsEmpty());
+  if (GetParam() == StopWhile::Before) {
+    EXPECT_THAT(slow.Requests(), IsEmpty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, HttpClientStop,
