@@ -141,7 +141,8 @@ test-asan:
 
 # Benchmarks in their own optimised build folder; each prints its figures as
 # ratios against a baseline measured in the same run (bench/README.md).
-# `make bench-soak` is the long no-growth run: SOAK_COUNT syntheses of 0.55 s.
+# `make bench-soak` is the long no-growth run: SOAK_COUNT syntheses of 0.55 s,
+# with a recording player, then again with the real one on a private sound server.
 BENCH_BUILD ?= build-bench
 BENCH_FLAGS ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 STARTUP_RUNS ?= 11
@@ -165,6 +166,7 @@ bench: bench-build
 
 bench-soak: bench-build
 	$(BENCH_BIN)/quillora_bench_soak $(SOAK_COUNT)
+	$(BENCH_BIN)/quillora_bench_soak --media-module $(BENCH_BUILD)/app/quillora_media $(SOAK_COUNT)
 
 # The benchmarks still build, and the soak, which drives the whole window,
 # still runs (its fewest syntheses); no figure is judged here.

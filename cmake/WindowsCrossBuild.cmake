@@ -64,4 +64,5 @@ set(QUILLORA_POSIX_ONLY_TESTS
   unit_settings_posix    # that stand-in in a new Config.ini
   unit_token_cache_posix # that stand-in in set.dat, and POSIX error texts
   unit_synthesis_posix   # names that differ in case only, symbolic links
-  unit_mp3_join_decoders) # lame and the decoders
+  unit_mp3_join_decoders # lame and the decoders
+  unit_mp3_join_memory)  # allocations counted by malloc_usable_size

@@ -1,6 +1,7 @@
 #include "synthesis/Mp3Join.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -38,6 +39,7 @@ constexpr int kSampleRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}
 
 constexpr std::size_t kId3v2HeaderLength = 10;  // and of its footer
 constexpr std::size_t kId3v1Length = 128;
+constexpr std::size_t kApeFooterLength = 32;  // and of its header
 
 unsigned ByteAt(std::string_view bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
 
@@ -148,10 +150,11 @@ bool IsCutFrame(std::string_view audio, std::size_t at) {
 }
 
 // The bytes of a reply's audio (its tags cut away) that the join keeps, as
-// [begin, end) ranges in order, and the frames among them.
+// [begin, end) ranges in order: the header frame and a cut last frame are the
+// only gaps, so there are at most two.
 struct FrameWalk {
   std::vector<std::pair<std::size_t, std::size_t>> kept;
-  std::vector<std::pair<std::size_t, FrameHeader>> keptFrames;  // where each starts
+  std::size_t keptBytes = 0;
   bool allFrames = true;  // every byte was a whole frame
   bool keptNoFrame = false;
 
@@ -161,18 +164,41 @@ struct FrameWalk {
     } else {
       kept.emplace_back(begin, end);
     }
+    keptBytes += end - begin;
   }
 };
 
-FrameWalk WalkFrames(std::string_view audio) {
+bool SameForm(const FrameHeader& a, const FrameHeader& b) { return SameStream(a, b) && a.mono == b.mono; }
+
+// Whether a frame of another form than the audio's is one all the same: a
+// header of its own form follows it, or the audio ends with it. Elsewhere it
+// is bytes that only look like a header, as a decoder finding its way back
+// into the stream takes them.
+bool StandsOnItsOwn(std::string_view audio, std::size_t at, const FrameHeader& frame) {
+  const std::size_t next = at + frame.length;
+  if (next == audio.size()) return true;
+  const std::optional<FrameHeader> following = ReadFrameHeader(audio, next);
+  return following && SameForm(*following, frame);
+}
+
+// Walks the audio, calling onFrame(offset among the bytes kept, its place in
+// the audio, its header) for each audio frame it keeps. The audio's form is
+// that of its own first audio frame, so that a reply is read the same way
+// whatever came before it.
+template <typename OnFrame>
+FrameWalk WalkFrames(std::string_view audio, OnFrame&& onFrame) {
   FrameWalk walk;
+  std::optional<FrameHeader> form;
   bool firstFrame = true;
   std::size_t at = 0;
   while (at < audio.size()) {
-    if (const std::optional<FrameHeader> frame = FrameAt(audio, at)) {
+    std::optional<FrameHeader> frame = FrameAt(audio, at);
+    if (frame && form && !SameForm(*frame, *form) && !StandsOnItsOwn(audio, at, *frame)) frame.reset();
+    if (frame) {
       if (!(firstFrame && IsHeaderFrame(audio.substr(at, frame->length), *frame))) {
+        if (!form) form = frame;
+        onFrame(walk.keptBytes, at, *frame);
         walk.Keep(at, at + frame->length);
-        walk.keptFrames.emplace_back(at, *frame);
       }
       firstFrame = false;
       at += frame->length;
@@ -190,93 +216,165 @@ FrameWalk WalkFrames(std::string_view audio) {
   return walk;
 }
 
+bool WholeFramesToTheEnd(std::string_view audio) {
+  return WalkFrames(audio, [](std::size_t, std::size_t, const FrameHeader&) {}).allFrames;
+}
+
+std::uint32_t LittleEndianAt(std::string_view bytes, std::size_t at) {
+  return ByteAt(bytes, at) | ByteAt(bytes, at + 1) << 8 | ByteAt(bytes, at + 2) << 16 |
+         static_cast<std::uint32_t>(ByteAt(bytes, at + 3)) << 24;
+}
+
+// The length of the APEv2 (or v1) tag that ends at `end`, its header included
+// when flagged: its footer's size counts the footer and the items. 0 when no
+// footer ends there or the tag would begin before the bytes.
+std::size_t ApeTagLength(std::string_view bytes, std::size_t end) {
+  if (end < kApeFooterLength || !HasAt(bytes, end - kApeFooterLength, "APETAGEX")) return 0;
+  const std::size_t footer = end - kApeFooterLength;
+  const std::uint64_t size = LittleEndianAt(bytes, footer + 12);
+  const bool header = LittleEndianAt(bytes, footer + 20) & 0x80000000u;
+  const std::uint64_t length = size + (header ? kApeFooterLength : 0);
+  return size >= kApeFooterLength && length <= end ? static_cast<std::size_t>(length) : 0;
+}
+
+// Where the audio ends, before the tags at its end: an ID3v1 tag last, an
+// APEv2 tag before it or last. Their letters can also stand inside the last
+// frames: of the readings, from the most tags to none, the first under which
+// whole frames run to the end is taken, else the one of the most tags.
+std::size_t AudioEnd(std::string_view audio) {
+  const std::size_t size = audio.size();
+  const std::size_t id3v1 = size >= kId3v1Length && HasAt(audio, size - kId3v1Length, "TAG") ? kId3v1Length : 0;
+  const std::size_t beforeId3v1 = size - id3v1;
+  std::array<std::size_t, 4> ends{};
+  std::size_t readings = 0;
+  for (const std::size_t end :
+       {beforeId3v1 - ApeTagLength(audio, beforeId3v1), beforeId3v1, size - ApeTagLength(audio, size), size}) {
+    if (std::find(ends.begin(), ends.begin() + readings, end) == ends.begin() + readings) ends[readings++] = end;
+  }
+  if (readings == 1) return size;
+  for (std::size_t i = 0; i < readings; ++i) {
+    if (WholeFramesToTheEnd(audio.substr(0, ends[i]))) return ends[i];
+  }
+  return ends[0];
+}
+
+std::size_t SamplesPerFrame(const FrameHeader& header) {
+  if (header.layer == 1) return 384;
+  return header.layer == 3 && header.version != MpegVersion::Mpeg1 ? 576 : 1152;
+}
+
 constexpr std::uint32_t kXingFlags = 0x7;  // frames, bytes and table of contents
 constexpr std::size_t kXingLength = 4 + 4 + 4 + 4 + 100;
 
-void AppendBigEndian(std::string& bytes, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(value >> shift & 0xFF);
+// The header of the stream's header frame: the first frame's stream and
+// channel mode, no CRC, and its bitrate, so that a stream of one bitrate stays
+// one to decoders that read none of the header frame, or the lowest above it
+// whose frame holds the header; none for layer I or II.
+std::optional<std::string> SlotHeader(const FrameHeader& first, std::string_view firstHeader) {
+  if (first.layer != 3) return std::nullopt;
+  std::string header(firstHeader);
+  header[1] = static_cast<char>(ByteAt(header, 1) | 0x01);
+  header[3] = static_cast<char>(ByteAt(header, 3) & 0xC0);
+  for (unsigned index = first.bitrateIndex;; ++index) {
+    header[2] = static_cast<char>(index << 4 | first.sampleRateIndex << 2);
+    if (ReadFrameHeader(header, 0)->length >= 4 + SideInfoLength(first) + kXingLength) return header;
+  }
+}
+
+void AppendBigEndian(std::string& bytes, std::uint64_t value) {
+  const auto field = static_cast<std::uint32_t>(std::min<std::uint64_t>(value, UINT32_MAX));
+  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(field >> shift & 0xFF);
 }
 
 }  // namespace
 
-// The frames of a join whose bitrate varies go behind a Xing frame of their
-// own stream that counts them, their bytes and where each hundredth of their
-// time begins: without it decoders guess the length and the places they seek
-// to from the bitrate of the first frames. A constant bitrate tells both
-// exactly, and frames of several streams or bytes that are no frame leave no
-// count to trust, so those joins have none. Xing-aware decoders skip the frame;
-// to others it is one frame of silence, as in every encoder's VBR file.
-std::string Mp3Join::HeaderFrame() const {
-  if (!oneStream_ || !bitrateVaries_) return {};
-  const FrameHeader first = *ReadFrameHeader(firstHeader_, 0);
-  // The lowest bitrate whose frame holds the header; the highest always does.
-  const unsigned char versionBits = first.version == MpegVersion::Mpeg1   ? 3
-                                    : first.version == MpegVersion::Mpeg2 ? 2
-                                                                          : 0;
-  std::string frame(4, '\xFF');
-  frame[1] = static_cast<char>(0xE0 | versionBits << 3 | 0x1 << 1 | 0x1);  // layer III, no CRC
-  frame[3] = static_cast<char>(first.mono ? 0xC0 : 0x00);
-  std::optional<FrameHeader> header;
-  for (unsigned index = 1; !header || header->length < 4 + SideInfoLength(first) + kXingLength; ++index) {
-    frame[2] = static_cast<char>(index << 4 | first.sampleRateIndex << 2);
-    header = ReadFrameHeader(frame, 0);
+void FrameOffsets::Add(std::uint64_t offset) {
+  if (frames_ % stride_ == 0) {
+    if (count_ == kRoom) {
+      for (std::size_t i = 0; i < kRoom / 2; ++i) offsets_[i] = offsets_[2 * i];
+      count_ = kRoom / 2;
+      stride_ *= 2;
+    }
+    offsets_[count_++] = offset;
   }
-  frame.resize(4 + SideInfoLength(first), '\0');
-  frame += "Xing";
-  AppendBigEndian(frame, kXingFlags);
-  const std::vector<std::uint32_t>& lengths = frameLengths_;
-  std::uint64_t bytes = header->length;
-  for (const std::uint32_t length : lengths) bytes += length;
-  AppendBigEndian(frame, static_cast<std::uint32_t>(lengths.size()));
-  AppendBigEndian(frame, static_cast<std::uint32_t>(bytes));
-  // Each entry: where the frame at that hundredth of the frames begins, in
-  // 256ths of the bytes.
-  std::uint64_t offset = header->length;
-  std::size_t counted = 0;
-  for (std::size_t percent = 0; percent < 100; ++percent) {
-    for (; counted < percent * lengths.size() / 100; ++counted) offset += lengths[counted];
-    frame += static_cast<char>(std::min<std::uint64_t>(offset * 256 / bytes, 255));
-  }
-  frame.resize(header->length, '\0');
-  return frame;
+  ++frames_;
 }
 
-void Mp3Join::Append(std::string_view reply) {
+std::uint64_t FrameOffsets::At(std::uint64_t frame) const {
+  return offsets_[std::min<std::uint64_t>(frame / stride_, count_ - 1)];
+}
+
+JoinStep Mp3Join::Append(std::string_view reply) {
   std::size_t start = 0;
   while (const std::size_t tag = Id3v2Length(reply, start)) start += tag;
   std::string_view audio = reply.substr(start);
+  audio = audio.substr(0, AudioEnd(audio));
 
-  FrameWalk walk;
-  if (audio.size() >= kId3v1Length && HasAt(audio, audio.size() - kId3v1Length, "TAG")) {
-    // "TAG" can also stand inside a last frame: the tag is there unless only
-    // the walk through those bytes finds whole frames to the end.
-    walk = WalkFrames(audio.substr(0, audio.size() - kId3v1Length));
-    if (!walk.allFrames) {
-      FrameWalk whole = WalkFrames(audio);
-      if (whole.allFrames) walk = std::move(whole);
+  // Changed on a copy, kept only when the whole reply joins.
+  Mp3Join next = *this;
+  std::optional<FrameHeader> form;
+  if (!firstHeader_.empty()) form = ReadFrameHeader(firstHeader_, 0);
+  std::size_t frames = 0;
+  bool differs = false;
+  const FrameWalk walk = WalkFrames(audio, [&](std::size_t offset, std::size_t at, const FrameHeader& frame) {
+    if (!form) {
+      form = frame;
+      next.firstHeader_ = audio.substr(at, 4);
     }
-  } else {
-    walk = WalkFrames(audio);
-  }
-  for (const auto& [begin, end] : walk.kept) joined_.append(audio.substr(begin, end - begin));
+    differs = differs || !SameForm(frame, *form);
+    next.bitrateVaries_ = next.bitrateVaries_ || frame.bitrateIndex != form->bitrateIndex;
+    next.offsets_.Add(bytes_ + offset);
+    ++frames;
+  });
+  if (frames == 0) return JoinFault::NoAudio;
+  if (differs) return JoinFault::FormDiffers;
+  next.bytes_ += walk.keptBytes;
+  next.framesOnly_ = next.framesOnly_ && !walk.keptNoFrame;
+  *this = std::move(next);
 
-  oneStream_ = oneStream_ && !walk.keptNoFrame;
-  for (const auto& [at, frame] : walk.keptFrames) {
-    if (firstHeader_.empty()) firstHeader_ = audio.substr(at, 4);
-    const FrameHeader first = *ReadFrameHeader(firstHeader_, 0);
-    frameLengths_.push_back(static_cast<std::uint32_t>(frame.length));
-    oneStream_ = oneStream_ && frame.layer == 3 && SameStream(frame, first) && frame.mono == first.mono;
-    bitrateVaries_ = bitrateVaries_ || frame.bitrateIndex != first.bitrateIndex;
-  }
+  const int sampleRate = kSampleRates[static_cast<int>(form->version)][form->sampleRateIndex];
+  JoinedPiece piece{{}, frames, SamplesPerFrame(*form), sampleRate};
+  piece.audio.reserve(walk.keptBytes);
+  for (const auto& [begin, end] : walk.kept) piece.audio.append(audio.substr(begin, end - begin));
+  return piece;
 }
 
-std::string Mp3Join::Take() {
-  std::string joined = HeaderFrame() + std::exchange(joined_, {});
-  firstHeader_.clear();
-  frameLengths_.clear();
-  oneStream_ = true;
-  bitrateVaries_ = false;
-  return joined;
+std::size_t Mp3Join::HeaderSlotLength() const {
+  if (firstHeader_.empty()) return 0;
+  const std::optional<std::string> header = SlotHeader(*ReadFrameHeader(firstHeader_, 0), firstHeader_);
+  return header ? ReadFrameHeader(*header, 0)->length : 0;
+}
+
+// The slot holds a frame of the stream's own form, so that decoders read the
+// stream from its first byte. Where every byte kept is a frame, it counts
+// them, their bytes and where each hundredth of their time begins: "Xing"
+// where the bitrate varies, "Info", as LAME writes it, where it does not.
+// Without it decoders guess the length and the places they seek to from the
+// first frames. Bytes that are no frame leave no count to trust, so the slot
+// is then a frame of silence, which is what decoders that read no header
+// frame make of a counting one too; the others skip a counting frame.
+std::string Mp3Join::HeaderFrame() const {
+  const std::size_t length = HeaderSlotLength();
+  if (length == 0) return {};
+  const FrameHeader first = *ReadFrameHeader(firstHeader_, 0);
+  std::string frame = *SlotHeader(first, firstHeader_);
+  frame.resize(4 + SideInfoLength(first), '\0');
+  if (framesOnly_) {
+    frame += bitrateVaries_ ? "Xing" : "Info";
+    AppendBigEndian(frame, kXingFlags);
+    const std::uint64_t frames = offsets_.Frames();
+    const std::uint64_t bytes = length + bytes_;
+    AppendBigEndian(frame, frames);
+    AppendBigEndian(frame, bytes);
+    // Each entry: where the frame at that hundredth of the frames begins, in
+    // 256ths of the bytes.
+    for (std::uint64_t percent = 0; percent < 100; ++percent) {
+      const std::uint64_t offset = length + offsets_.At(percent * frames / 100);
+      frame += static_cast<char>(std::min<std::uint64_t>(offset * 256 / bytes, 255));
+    }
+  }
+  frame.resize(length, '\0');
+  return frame;
 }
 
 }  // namespace quillora

@@ -57,23 +57,23 @@ std::string BuildSynthesisRequest(std::string_view host, std::u16string_view tok
 
 namespace {
 
-// The pieces of the cleaned text that the requests carry.
+// The pieces of the text that the requests carry. The cutter sees the line
+// breaks, which the requests drop: a "." at a line's end ends a sentence.
 std::vector<std::u16string_view> RequestPieces(const http::Endpoint& endpoint, std::u16string_view token,
-                                               std::u16string_view cleaned, const VoiceChoices& choices) {
+                                               std::u16string_view text, const VoiceChoices& choices) {
   std::size_t origin = std::string_view("https://").size() + endpoint.host.size();
   if (endpoint.port != 443) origin += 1 + std::to_string(endpoint.port).size();
   const std::size_t targetLimit = std::min(kTargetLimit, kAddressLimit - std::min(kAddressLimit, origin));
   const std::size_t withoutText = TargetLength(BuildSynthesisRequest(endpoint.host, token, u"", choices));
-  return CutIntoPieces(cleaned, targetLimit - std::min(targetLimit, withoutText));
+  return CutIntoPieces(text, targetLimit - std::min(targetLimit, withoutText));
 }
 
 }  // namespace
 
 std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
                                                 std::u16string_view text, const VoiceChoices& choices) {
-  const std::u16string cleaned = WithoutLineBreaks(text);
   std::vector<std::string> requests;
-  for (const std::u16string_view piece : RequestPieces(endpoint, token, cleaned, choices)) {
+  for (const std::u16string_view piece : RequestPieces(endpoint, token, text, choices)) {
     requests.push_back(BuildSynthesisRequest(endpoint.host, token, piece, choices));
   }
   return requests;
@@ -81,7 +81,7 @@ std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, 
 
 std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
                                    std::u16string_view text, const VoiceChoices& choices) {
-  return RequestPieces(endpoint, token, WithoutLineBreaks(text), choices).size();
+  return RequestPieces(endpoint, token, text, choices).size();
 }
 
 }  // namespace quillora

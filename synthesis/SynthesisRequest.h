@@ -36,7 +36,7 @@ inline constexpr std::size_t kTargetLimit = 979;
 
 // The requests that speak the text: one request as BuildSynthesisRequest
 // writes it when it fits both limits, otherwise one of the same form for each
-// piece that CutIntoPieces cuts the text (without its line breaks) into.
+// piece that CutIntoPieces cuts the text into.
 std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
                                                 std::u16string_view text, const VoiceChoices& choices);
 

@@ -9,17 +9,81 @@ namespace quillora {
 
 namespace {
 
-bool IsSentenceEnd(std::u16string_view character) {
-  return character.size() == 1 && std::u16string_view(u"。！？；….!?;").find(character[0]) != std::u16string_view::npos;
-}
+enum class Pause { kNone, kClause, kSentence };
 
-bool IsClauseMark(std::u16string_view character) {
-  return character.size() == 1 && std::u16string_view(u"，、：,:").find(character[0]) != std::u16string_view::npos;
+bool IsOneOf(std::u16string_view units, char16_t unit) { return units.find(unit) != std::u16string_view::npos; }
+
+bool IsLineBreak(char16_t unit) { return unit == u'\r' || unit == u'\n'; }
+
+// What speaks nothing: no piece begins with it.
+bool IsBlank(char16_t unit) { return unit == u' ' || IsLineBreak(unit); }
+
+bool IsClosing(char16_t unit) { return IsOneOf(u"\"')]}”’）】」』》〉〕〗］｝", unit); }
+
+bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+
+// The pause the unit at `at` marks. In 18.4, 1,000 and 10:30 the mark is part
+// of the number; a "." in 3.x, e.g or the first dots of "..." ends nothing.
+Pause PauseAt(std::u16string_view text, std::size_t at) {
+  const char16_t unit = text[at];
+  const bool last = at + 1 == text.size();
+  const bool inNumber = at > 0 && !last && IsDigit(text[at - 1]) && IsDigit(text[at + 1]);
+  if (unit == u'.') {
+    const bool ends = last || IsBlank(text[at + 1]) || IsClosing(text[at + 1]);
+    return ends ? Pause::kSentence : Pause::kNone;
+  }
+  if (inNumber && (unit == u',' || unit == u':')) return Pause::kNone;
+  if (IsOneOf(u"。！？；…!?;", unit)) return Pause::kSentence;
+  if (IsOneOf(u"，、：,:", unit)) return Pause::kClause;
+  return Pause::kNone;
 }
 
 // One character's encoding is short enough for the strings' own buffers:
-// nothing is allocated per character.
-std::size_t EncodedLength(std::u16string_view character) { return PercentEncodeText(character).size(); }
+// nothing is allocated per character. The request drops line breaks.
+std::size_t EncodedLength(std::u16string_view character) {
+  return IsLineBreak(character[0]) ? 0 : PercentEncodeText(character).size();
+}
+
+std::size_t SkipBlanks(std::u16string_view text, std::size_t at) {
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  return at;
+}
+
+// The longest run from `first` that fits, and the last place of each kind to
+// cut after (0: none).
+struct Reach {
+  std::size_t end = 0;
+  std::size_t afterSentence = 0, afterClause = 0, afterSpace = 0;
+};
+
+Reach ReachFrom(std::u16string_view text, std::size_t first, std::size_t room) {
+  Reach reach{first};
+  std::size_t used = 0;
+  Pause open = Pause::kNone;       // a mark whose closing quotes and brackets are being passed
+  std::size_t* spread = nullptr;  // the place to cut that the blanks after it move on
+  while (reach.end < text.size()) {
+    const std::u16string_view character = text.substr(reach.end, CharacterUnits(text, reach.end));
+    const char16_t unit = character.size() == 1 ? character[0] : u'\0';
+    // A mark is a place to cut once its closing marks are in: a cut between
+    // them would hand the next piece a quote alone, or one to begin with.
+    if (open != Pause::kNone && !IsClosing(unit)) {
+      spread = open == Pause::kSentence ? &reach.afterSentence : &reach.afterClause;
+      *spread = reach.end;
+      open = Pause::kNone;
+    }
+    used += EncodedLength(character);
+    if (used > room) break;
+    reach.end += character.size();
+    if (IsBlank(unit)) {
+      if (unit == u' ') reach.afterSpace = reach.end;
+      if (spread != nullptr) *spread = reach.end;
+    } else if (open == Pause::kNone) {
+      spread = nullptr;
+      open = PauseAt(text, reach.end - character.size());
+    }
+  }
+  return reach;
+}
 
 }  // namespace
 
@@ -35,27 +99,15 @@ std::vector<std::u16string_view> CutIntoPieces(std::u16string_view text, std::si
   if (total <= room || widest > room) return {text};
 
   std::vector<std::u16string_view> pieces;
-  std::size_t first = 0;  // where the piece in hand starts
-  while (first < text.size()) {
-    // The longest run that fits, and the last place of each kind to cut after.
-    std::size_t end = first, used = 0;
-    std::size_t afterSentence = 0, afterClause = 0, afterSpace = 0;
-    while (end < text.size()) {
-      const std::u16string_view character = text.substr(end, CharacterUnits(text, end));
-      used += EncodedLength(character);
-      if (used > room) break;
-      end += character.size();
-      if (IsSentenceEnd(character)) {
-        afterSentence = end;
-      } else if (IsClauseMark(character)) {
-        afterClause = end;
-      } else if (character == u" ") {
-        afterSpace = end;
-      }
-    }
-    std::size_t cut = end;
-    if (end < text.size()) {
-      for (const std::size_t candidate : {afterSentence, afterClause, afterSpace}) {
+  // Where the piece in hand starts. A text of blanks alone keeps its start:
+  // the service answers it as it answers a short one.
+  std::size_t first = SkipBlanks(text, 0);
+  if (first == text.size()) first = 0;
+  do {
+    const Reach reach = ReachFrom(text, first, room);
+    std::size_t cut = reach.end;
+    if (reach.end < text.size()) {
+      for (const std::size_t candidate : {reach.afterSentence, reach.afterClause, reach.afterSpace}) {
         if (candidate > first) {
           cut = candidate;
           break;
@@ -63,8 +115,8 @@ std::vector<std::u16string_view> CutIntoPieces(std::u16string_view text, std::si
       }
     }
     pieces.push_back(text.substr(first, cut - first));
-    first = cut;
-  }
+    first = SkipBlanks(text, cut);
+  } while (first < text.size());
   return pieces;
 }
 

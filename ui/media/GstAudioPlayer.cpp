@@ -47,7 +47,8 @@ class GstAudioPlayer final : public AudioPlayer {
     // Sound only: no video or subtitle chain is ever looked for.
     gst_util_set_object_arg(G_OBJECT(playbin_), "flags", "audio");
     // Nothing runs a main loop for this bus: what matters is noted as it is
-    // posted, and every message is dropped there, so none pile up.
+    // posted, and every message is dropped and released there, so none pile
+    // up.
     GstBus* bus = gst_element_get_bus(playbin_);
     gst_bus_set_sync_handler(bus, &GstAudioPlayer::NoteMessage, this, nullptr);
     gst_object_unref(bus);
@@ -135,6 +136,9 @@ class GstAudioPlayer final : public AudioPlayer {
       if (self->error_.empty() && error) self->error_ = error->message;
       g_clear_error(&error);
     }
+    // A handler that drops a message owns it, and each message holds the
+    // element that posted it.
+    gst_message_unref(message);
     return GST_BUS_DROP;
   }
 

@@ -44,6 +44,12 @@ inline constexpr FrameKind kMpeg1Layer1{"mpeg1Layer1", {0xFF, 0xFF, 0xC8, 0x04},
 // MPEG-2 layer I, 64 kbit/s, 22.05 kHz, stereo: (12 * 64000 / 22050, cut to 34) slots of 4.
 inline constexpr FrameKind kMpeg2Layer1{"mpeg2Layer1", {0xFF, 0xF7, 0x40, 0x04}, 136, 4, 0};
 
+// The smallest and one of the largest frames, for what a join holds: MPEG-2
+// layer III, 8 kbit/s, 24 kHz, mono: 72 * 8000 / 24000; MPEG-1 layer III,
+// 320 kbit/s, 32 kHz, stereo: 144 * 320000 / 32000.
+inline constexpr FrameKind kMpeg2Layer3Mono8{"mpeg2Layer3Mono8", {0xFF, 0xF3, 0x14, 0xC4}, 24, 1, 4 + 9};
+inline constexpr FrameKind kMpeg1Layer3Stereo320{"mpeg1Layer3Stereo320", {0xFF, 0xFB, 0xE8, 0x04}, 1440, 1, 4 + 32};
+
 inline constexpr const FrameKind* kFrameKinds[] = {
     &kMpeg1Layer3Stereo, &kMpeg1Layer3StereoCrc, &kMpeg1Layer3Stereo64, &kMpeg1Layer3Mono,
     &kMpeg2Layer3Stereo, &kMpeg2Layer3Mono,      &kMpeg2Layer3Mono32,   &kMpeg25Layer3Mono,
@@ -76,6 +82,22 @@ inline std::string Id3v2Tag(std::size_t size, bool footer = false) {
   tag += std::string(size, '\0');
   if (footer) tag += "3DI" + tag.substr(3, 7);
   return tag;
+}
+
+// An APEv2 tag of one item, "Title": its items and a footer, whose size
+// counts both, and with `header` a header ahead of them, flagged in both.
+inline std::string ApeTag(std::string_view title, bool header = false) {
+  const auto field = [](std::size_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    return bytes;
+  };
+  const std::string items = field(title.size()) + field(0) + std::string("Title\0", 6) + std::string(title);
+  const auto part = [&](std::size_t flags) {
+    return "APETAGEX" + field(2000) + field(items.size() + 32) + field(1) + field(flags) + std::string(8, '\0');
+  };
+  const std::size_t hasHeader = header ? 0x80000000u : 0;
+  return (header ? part(hasHeader | 0x20000000u) : "") + items + part(hasHeader);
 }
 
 // An ID3v1 tag: "TAG" and 125 bytes of title, artist and so on.

@@ -8,15 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <numbers>
+#include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/files/FileIo.h"
+#include "synthesis/LongSynthesis.h"
 #include "synthesis/Mp3Join.h"
 #include "tests/support/files/ScratchFolder.h"
 
@@ -27,8 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Speech's usual rate, for which lame makes MPEG-2 frames of 576 samples.
-constexpr int kSampleRate = 16000;
+// Speech's usual rates, for which lame makes MPEG-2 frames of 576 samples.
+constexpr int kSpeechRate = 16000;
+constexpr int kHigherSpeechRate = 24000;
 constexpr std::int64_t kFrameSamples = 576;
 
 // Runs the program with these arguments, no shell between, its standard
@@ -52,47 +59,91 @@ bool RunProgram(const std::vector<std::string>& arguments, const fs::path& outpu
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A mono 16-bit WAV file of a tone.
-void WriteTone(const fs::path& file, int samples, double frequency) {
+// A 16-bit WAV file of a tone, the same in every channel.
+void WriteTone(const fs::path& file, int samples, double frequency, int rate, int channels) {
   const auto field = [](std::string& bytes, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
   };
+  const int frameBytes = 2 * channels;
   std::string wav = "RIFF";
-  field(wav, 36 + 2 * samples, 4);
+  field(wav, 36 + frameBytes * samples, 4);
   wav += "WAVEfmt ";
   field(wav, 16, 4);
   field(wav, 1, 2);  // PCM
-  field(wav, 1, 2);  // mono
-  field(wav, kSampleRate, 4);
-  field(wav, 2 * kSampleRate, 4);
-  field(wav, 2, 2);
+  field(wav, channels, 2);
+  field(wav, rate, 4);
+  field(wav, frameBytes * rate, 4);
+  field(wav, frameBytes, 2);
   field(wav, 16, 2);
   wav += "data";
-  field(wav, 2 * samples, 4);
+  field(wav, frameBytes * samples, 4);
   for (int i = 0; i < samples; ++i) {
-    const double value = 8000 * std::sin(2 * std::numbers::pi * frequency * i / kSampleRate);
-    field(wav, static_cast<std::uint32_t>(static_cast<std::int16_t>(value)), 2);
+    const double value = 8000 * std::sin(2 * std::numbers::pi * frequency * i / rate);
+    for (int channel = 0; channel < channels; ++channel) {
+      field(wav, static_cast<std::uint32_t>(static_cast<std::int16_t>(value)), 2);
+    }
   }
   WriteFile(file, wav);
 }
+
+// How lame is asked to encode a reply.
+struct Encoding {
+  int rate = kSpeechRate;
+  bool vbr = false;  // -V 5, else -b 32
+  int channels = 1;
+};
 
 class Mp3JoinDecoderTest : public ScratchFolderTest {
  protected:
   // A reply as lame makes it: ID3v2 and ID3v1 tags around the frames, the
   // first of them a Xing frame (VBR) or an Info frame (CBR).
-  std::string Reply(const std::string& name, int samples, double frequency, bool vbr) {
+  std::string Reply(const std::string& name, int samples, double frequency, Encoding encoding = {}) {
     const fs::path wav = folder_ / (name + ".wav");
     const fs::path mp3 = folder_ / (name + ".mp3");
-    WriteTone(wav, samples, frequency);
+    WriteTone(wav, samples, frequency, encoding.rate, encoding.channels);
     std::vector<std::string> lame{"lame", "--quiet", "--add-id3v2", "--tt", name};
-    if (vbr) {
+    if (encoding.vbr) {
       lame.insert(lame.end(), {"-V", "5"});
     } else {
       lame.insert(lame.end(), {"-b", "32"});
     }
+    if (encoding.channels == 2) lame.insert(lame.end(), {"-m", "s"});
+    // Else lame picks its own rate for the bitrate: 22.05 kHz for 24 kHz.
+    lame.insert(lame.end(), {"--resample", std::to_string(encoding.rate / 1000)});
     lame.insert(lame.end(), {wav.string(), mp3.string()});
     EXPECT_TRUE(RunProgram(lame));
     return ReadWholeFile(mp3);
+  }
+
+  // The samples of every audio frame of a reply, as mpg123 decodes them with
+  // no padding skipped.
+  std::int64_t FrameSamples(const std::string& reply) {
+    const fs::path part = folder_ / "part.mp3";
+    WriteFile(part, reply);
+    return Mpg123Samples(part, false);
+  }
+
+  // The joined stream as a writer puts it down: the slot, the parts, then
+  // the header frame over the slot.
+  static std::string Stream(Mp3Join& join, const std::vector<std::string>& replies) {
+    std::string stream;
+    for (const std::string& reply : replies) {
+      const JoinStep step = join.Append(reply);
+      if (!std::holds_alternative<JoinedPiece>(step)) {
+        ADD_FAILURE() << "a reply does not join";
+        return stream;
+      }
+      if (stream.empty()) stream.assign(join.HeaderSlotLength(), '\0');
+      stream += std::get<JoinedPiece>(step).audio;
+    }
+    return stream.replace(0, join.HeaderSlotLength(), join.HeaderFrame());
+  }
+
+  // Each decoder's length of the file in samples at that rate: sox and
+  // GStreamer read it from a header frame when there is one, mpg123 decodes
+  // every frame, less the padding a header frame tells it to skip.
+  std::vector<std::int64_t> DecodedSamples(const fs::path& file, int rate) {
+    return {SoxSamples(file), GstreamerSamples(file, rate), Mpg123Samples(file)};
   }
 
   // The length in samples that sox gives the file.
@@ -104,7 +155,7 @@ class Mp3JoinDecoderTest : public ScratchFolderTest {
 
   // The length in samples that GStreamer's discoverer gives the file, from
   // "Duration: 0:00:02.736000000".
-  std::int64_t GstreamerSamples(const fs::path& file) {
+  std::int64_t GstreamerSamples(const fs::path& file, int rate) {
     const fs::path output = folder_ / "discoverer.txt";
     EXPECT_TRUE(RunProgram({"gst-discoverer-1.0", file.string()}, output));
     const std::string report = ReadWholeFile(output);
@@ -117,7 +168,7 @@ class Mp3JoinDecoderTest : public ScratchFolderTest {
     long long seconds = 0, nanoseconds = 0;
     EXPECT_EQ(std::sscanf(report.c_str() + at, "Duration: %d:%d:%lld.%lld", &hours, &minutes, &seconds, &nanoseconds), 4);
     const long long total = ((hours * 60LL + minutes) * 60 + seconds) * 1'000'000'000 + nanoseconds;
-    return total * kSampleRate / 1'000'000'000;
+    return total * rate / 1'000'000'000;
   }
 
   // The samples that mpg123 decodes from the file; all its frames' without
@@ -133,8 +184,9 @@ class Mp3JoinDecoderTest : public ScratchFolderTest {
 
 TEST_F(Mp3JoinDecoderTest, DecodersReadTheJoinAsLongAsItsParts) {
   const std::vector<int> tones{11200, 20800, 7200};
-  const std::vector<std::string> replies{Reply("first", tones[0], 440, true), Reply("second", tones[1], 660, false),
-                                         Reply("third", tones[2], 330, true)};
+  const std::vector<std::string> replies{Reply("first", tones[0], 440, {kSpeechRate, true}),
+                                         Reply("second", tones[1], 660, {kSpeechRate, false}),
+                                         Reply("third", tones[2], 330, {kSpeechRate, true})};
   // lame's layout, which the join must undo.
   for (const std::string& reply : replies) {
     ASSERT_TRUE(reply.starts_with("ID3"));
@@ -142,18 +194,17 @@ TEST_F(Mp3JoinDecoderTest, DecodersReadTheJoinAsLongAsItsParts) {
   }
   std::int64_t soxParts = 0;
   std::int64_t frameParts = 0;  // every audio frame of the parts
-  Mp3Join join;
   for (std::size_t i = 0; i < replies.size(); ++i) {
     const fs::path part = folder_ / ("part" + std::to_string(i) + ".mp3");
     WriteFile(part, replies[i]);
     soxParts += SoxSamples(part);
     frameParts += Mpg123Samples(part, false);
-    join.Append(replies[i]);
   }
   // sox reads the tones' lengths from the header frames.
   ASSERT_EQ(soxParts, tones[0] + tones[1] + tones[2]);
   const fs::path joined = folder_ / "joined.mp3";
-  WriteFile(joined, join.Take());
+  Mp3Join join;
+  WriteFile(joined, Stream(join, replies));
 
   // The join lasts as long as the parts' frames: longer than their tones by
   // lame's padding at the ends of each part, which only the parts' own header
@@ -162,8 +213,97 @@ TEST_F(Mp3JoinDecoderTest, DecodersReadTheJoinAsLongAsItsParts) {
   // would cut the join to the first part's length; without a header frame of
   // its own GStreamer would guess its length from the bitrate of the first
   // frames, 1367 samples over here.
-  for (const std::int64_t samples : {SoxSamples(joined), GstreamerSamples(joined), Mpg123Samples(joined)}) {
+  for (const std::int64_t samples : DecodedSamples(joined, kSpeechRate)) {
     EXPECT_GT(samples, soxParts);
+    EXPECT_NEAR(samples, frameParts, kFrameSamples);
+  }
+}
+
+struct StreamCase {
+  const char* name;
+  Encoding encoding;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
+class JoinedStreams : public Mp3JoinDecoderTest, public testing::WithParamInterface<StreamCase> {};
+
+// Pieces of one rate and one bitrate or many: at 24 kHz lame's 32 kbit/s
+// frame is too small for the header, which then takes a higher bitrate.
+TEST_P(JoinedStreams, LastAsLongAsTheirPartsFrames) {
+  const Encoding encoding = GetParam().encoding;
+  std::vector<std::string> replies;
+  std::int64_t frameParts = 0;
+  for (const int samples : {9000, 17000, 5000}) {
+    replies.push_back(Reply("piece" + std::to_string(replies.size()), samples * encoding.rate / kSpeechRate,
+                            440 + 110 * static_cast<double>(replies.size()), encoding));
+    frameParts += FrameSamples(replies.back());
+  }
+  const fs::path joined = folder_ / "joined.mp3";
+  Mp3Join join;
+  WriteFile(joined, Stream(join, replies));
+  const std::string header = join.HeaderFrame();
+  ASSERT_EQ(header.substr(4 + 9, 4), encoding.vbr ? "Xing" : "Info");
+  for (const std::int64_t samples : DecodedSamples(joined, encoding.rate)) {
+    EXPECT_NEAR(samples, frameParts, kFrameSamples);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, JoinedStreams,
+                         testing::Values(StreamCase{"ConstantAt16kHz", {kSpeechRate, false}},
+                                         StreamCase{"VariableAt16kHz", {kSpeechRate, true}},
+                                         StreamCase{"ConstantAt24kHz", {kHigherSpeechRate, false}},
+                                         StreamCase{"VariableAt24kHz", {kHigherSpeechRate, true}}),
+                         [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+// What decoders would garble is refused: another rate, another number of
+// channels.
+TEST_F(Mp3JoinDecoderTest, PiecesOfAnotherFormAreRefused) {
+  const std::string first = Reply("first", 8000, 440);
+  for (const Encoding other : {Encoding{kHigherSpeechRate}, Encoding{kSpeechRate, false, 2}}) {
+    Mp3Join join;
+    ASSERT_TRUE(std::holds_alternative<JoinedPiece>(join.Append(first)));
+    const JoinStep step = join.Append(Reply("other", 8000, 440, other));
+    ASSERT_TRUE(std::holds_alternative<JoinFault>(step));
+    EXPECT_EQ(std::get<JoinFault>(step), JoinFault::FormDiffers);
+  }
+}
+
+// A loaded chapter: its pieces answered by lame's replies of several lengths
+// and both kinds of bitrate, in turn; the file written as they come lasts as
+// long as all their frames.
+TEST_F(Mp3JoinDecoderTest, AChaptersFileLastsAsLongAsItsPieces) {
+  std::u16string text;
+  while (text.size() < 20000) {
+    text += u"第一章的内容在这里继续，声音会一段一段地合成，然后连成一个文件。";
+    text += u"The pieces are cut at punctuation, each one a request of its own. ";
+  }
+  text.resize(20000);
+  const std::vector<std::string> replies{Reply("a", 12000, 440), Reply("b", 30000, 550, {kSpeechRate, true}),
+                                         Reply("c", 21000, 330), Reply("d", 6000, 660, {kSpeechRate, true})};
+  std::vector<std::int64_t> replySamples;
+  for (const std::string& reply : replies) replySamples.push_back(FrameSamples(reply));
+
+  std::size_t sent = 0;
+  std::int64_t frameParts = 0;
+  const http::Endpoint endpoint{"tsn.example.test", 443};
+  LongSynthesisSettings settings;
+  settings.route = {endpoint, {}, {}};
+  settings.send = [&](const http::Route&, const http::BodyLimitFor&, std::string_view) -> http::Outcome {
+    frameParts += replySamples[sent % replies.size()];
+    return http::Reply{200, "audio/mp3", replies[sent++ % replies.size()]};
+  };
+  settings.audioPath = folder_ / "chapter.mp3";
+  // Nothing here is a window's: each step runs where it is posted.
+  settings.post = [](std::function<void()> call) { call(); };
+  std::promise<LongSynthesisEnd> ended;
+  const LongSynthesis synthesis(BuildSynthesisRequests(endpoint, u"tok", text, {u"5", u"0", u"5", u"5"}),
+                                std::move(settings),
+                                {[](const PieceStarting&) {}, [](PieceCame) {},
+                                 [&ended](const LongSynthesisEnd& end) { ended.set_value(end); }});
+  ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(ended.get_future().get().outcome));
+  EXPECT_GT(sent, 80u);
+  for (const std::int64_t samples : DecodedSamples(folder_ / "chapter.mp3", kSpeechRate)) {
     EXPECT_NEAR(samples, frameParts, kFrameSamples);
   }
 }
