@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,9 +21,12 @@ struct Heard {
   SoundClock::duration Length() const { return last - first; }
 };
 
-// Processes events until then.
-inline void SleepUntil(SoundClock::time_point moment) {
-  while (SoundClock::now() < moment) QTest::qWait(5);
+// Processes events until then, looking at what the test watches between them.
+inline void SleepUntil(SoundClock::time_point moment, const std::function<void()>& meanwhile = {}) {
+  while (SoundClock::now() < moment) {
+    QTest::qWait(5);
+    if (meanwhile) meanwhile();
+  }
 }
 
 class Listening {
@@ -30,8 +34,9 @@ class Listening {
   Listening() { server_.UseInThisProcess(); }
 
   // The window's events are processed meanwhile, as the program's loop would.
-  std::optional<Heard> Between(SoundClock::time_point from, SoundClock::time_point to) {
-    SleepUntil(to);
+  std::optional<Heard> Between(SoundClock::time_point from, SoundClock::time_point to,
+                               const std::function<void()>& meanwhile = {}) {
+    SleepUntil(to, meanwhile);
     const auto first = monitor_.FirstSound(from, to);
     if (!first) return std::nullopt;
     return Heard{*first, *monitor_.LastSound(from, to)};
