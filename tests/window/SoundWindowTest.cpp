@@ -112,10 +112,9 @@ class SoundWindowTest : public QObject {
     Generate(*form);
     const auto played = SoundClock::now();
     Click(*form, "Button8");
-    SleepUntil(played + 400ms);
+    QVERIFY(listening_->HeardBy(played, played + 2s));
     const auto stopped = SoundClock::now();
     Click(*form, "Button11");
-    QVERIFY(listening_->Between(played, stopped).has_value());
     QVERIFY(!listening_->Between(stopped + 400ms, stopped + 2s).has_value());
   }
 
@@ -124,11 +123,10 @@ class SoundWindowTest : public QObject {
     Generate(*form);
     const auto played = SoundClock::now();
     Click(*form, "Button8");
-    SleepUntil(played + 300ms);
+    QVERIFY(listening_->HeardBy(played, played + 2s));
     const auto closed = SoundClock::now();
     form->close();
     form.reset();
-    QVERIFY(listening_->Between(played, closed).has_value());
     QVERIFY(!listening_->Between(closed + 400ms, closed + 2s).has_value());
     QCOMPARE(QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files), QStringList());
   }
@@ -180,7 +178,7 @@ class SoundWindowTest : public QObject {
     auto form = OpenLong({wire::ReplyScript{HelloReply(), 600ms}}, 8);
     const auto clicked = SoundClock::now();
     Click(*form, "Button2");
-    SleepUntil(clicked + 1700ms);
+    QVERIFY(listening_->HeardBy(clicked, clicked + 4s));
     const auto stopped = SoundClock::now();
     if (close) {
       form->close();
@@ -189,7 +187,6 @@ class SoundWindowTest : public QObject {
     }
     const std::size_t requests = synthesis_->Requests().size();
     QVERIFY(requests < 8);
-    QVERIFY(listening_->Between(clicked, stopped).has_value());
     QVERIFY(!listening_->Between(stopped + 200ms, stopped + 2500ms).has_value());
     QCOMPARE(synthesis_->Requests().size(), requests);
     if (close) QCOMPARE(QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files), QStringList());

@@ -42,6 +42,18 @@ class Listening {
     return Heard{*first, *monitor_.LastSound(from, to)};
   }
 
+  // Processes events until a sound after `from` has been heard, or until the
+  // deadline: a loaded machine may start a sound late, never early.
+  bool HeardBy(SoundClock::time_point from, SoundClock::time_point deadline) {
+    for (auto to = SoundClock::now();; to += 50ms) {
+      // Past the span by as much as the recording needs to have it all, so
+      // that the look at it does not hold the window's events back.
+      SleepUntil(to + 200ms);
+      if (monitor_.FirstSound(from, to)) return true;
+      if (to >= deadline) return false;
+    }
+  }
+
  private:
   SoundServer server_;
   MonitorRecording monitor_{server_};
