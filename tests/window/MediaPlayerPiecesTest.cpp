@@ -18,6 +18,7 @@
 #include "synthesis/Mp3Join.h"
 #include "tests/support/sound/Listening.h"
 #include "ui/MediaPlayerWidget.h"
+#include "ui/Unit1.h"
 
 namespace quillora {
 
@@ -38,7 +39,7 @@ constexpr std::size_t kFrameBytes = 144;
 constexpr auto kFrameLasts = 36ms;
 constexpr int kFramesAPiece = 42;
 constexpr auto kPieceLasts = kFramesAPiece * kFrameLasts;
-constexpr int kRate = 16000;
+constexpr int kToneRate = 16000;
 constexpr int kToneSeconds = 12;
 
 // Silences shorter than this are not told apart from the sound around them.
@@ -57,8 +58,8 @@ std::string ReadFile(const QString& path) {
 // gives it: frames only. Empty when lame fails.
 std::string ToneFrames(const QTemporaryDir& folder) {
   std::string samples;
-  for (int i = 0; i < kToneSeconds * kRate; ++i) {
-    const auto sample = static_cast<std::int16_t>(16384 * std::sin(2 * std::numbers::pi * 440 * i / kRate));
+  for (int i = 0; i < kToneSeconds * kToneRate; ++i) {
+    const auto sample = static_cast<std::int16_t>(16384 * std::sin(2 * std::numbers::pi * 440 * i / kToneRate));
     samples += static_cast<char>(sample & 0xFF);
     samples += static_cast<char>(sample >> 8 & 0xFF);
   }
@@ -140,7 +141,7 @@ class MediaPlayerPiecesTest : public QObject {
   SoundClock::time_point StartPieces(MediaPlayerWidget& widget) {
     widget.OpenPieces(folder_.filePath(QStringLiteral("joined.mp3")).toStdString());
     widget.AppendPiece(Piece(0));
-    SleepUntil(SoundClock::now() + 500ms);
+    SleepUntil(SoundClock::now() + kWaitBeforePlaying);
     widget.Play();
     return SoundClock::now();
   }
