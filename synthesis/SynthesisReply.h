@@ -11,9 +11,8 @@
 
 namespace quillora {
 
-// The audio replies of one synthesis, all its pieces together, are at most
-// this long (some nine hours of speech), so that a hostile or broken server
-// cannot make the program hold more.
+// An audio reply is at most this long (some nine hours of speech), so that a
+// hostile or broken server cannot make the program hold more.
 inline constexpr std::size_t kAudioReplyLimit = 64u << 20;
 
 // Of an error report no more is read than this (a real one is a few hundred

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "synthesis/AudioPlayer.h"
+#include "ui/AudioPlayer.h"
 
 namespace quillora {
 
@@ -29,6 +29,9 @@ class MediaPlayerWidget : public QWidget, public AudioPlayer {
   void Open(const std::filesystem::path& file) override;
   void Play() override;
   void Stop() override;
+  void OpenPieces(const std::filesystem::path& file) override;
+  void AppendPiece(std::string_view audio) override;
+  void EndPieces() override;
 
  private:
   AudioPlayer& Backend();

@@ -16,12 +16,14 @@
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
 #include "settings/Credentials.h"
-#include "synthesis/MessagePump.h"
+#include "ui/MessagePump.h"
 #include "synthesis/SpeechSynthesis.h"
+#include "synthesis/RandomName.h"
 #include "synthesis/TempAudio.h"
 #include "token/TokenCache.h"
 #include "token/TokenRequest.h"
 #include "ui/Alignment.h"
+#include "ui/LongTextRun.h"
 #include "ui/OpenListEscape.h"
 #include "ui/StandardError.h"
 #include "ui/StatusPanel.h"
@@ -88,11 +90,9 @@ class OnScopeExit {
   Action action_;
 };
 
-// Panel 0 while a synthesis runs; with the piece under way when there are several.
-QString SynthesisProgressText(std::size_t piece, std::size_t pieces) {
-  QString text = QStringLiteral("正在合成语音请稍候...");
-  if (pieces > 1) text += QStringLiteral(" %1/%2").arg(piece + 1).arg(pieces);
-  return text;
+// Panel 0 after a text of several pieces ended early: how far it came.
+QString PiecesCameText(std::size_t came, std::size_t pieces) {
+  return QStringLiteral("已合成 %1/%2 段").arg(came).arg(pieces);
 }
 
 QString ServiceErrorText(const ServiceError& error) {
@@ -259,6 +259,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose(QObject*) {
+  // A text of several pieces ends first, silenced, so that the cleanup finds
+  // every file closed (the player's pieces too) and none written after it.
+  if (longTextRun_) {
+    longTextRun_->Stop();
+    StopPlayer();
+  }
   // Through the hidden button's ordinary click path.
   synthesisPage_->Button10->click();
 }
@@ -270,58 +276,67 @@ void TForm1::Button1Click(QObject*) {
 
 void TForm1::Button2Click(QObject*) {
   closedDuringSynthesis_ = false;
-  Ui::SettingsPage& settings = EnsureSettingsPage();
-  if (settings.Edit_Token->text().isEmpty()) settings.Button_GetToken->click();
-  if (closedDuringSynthesis_) return;
-
-  SpeechOrder order;
-  order.text = synthesisPage_->Memo_text->ContentText();
+  if (!TokenAtHand()) return;
+  SpeechOrder order = ReadSpeechOrder();
   if (order.text.empty()) {
     ShowMessage(QStringLiteral("请先粘贴或者导入文本内容."));
     return;
   }
-  const auto readTokenAndChoices = [&] {
-    order.token = settings.Edit_Token->text().toStdU16String();
-    order.choices = {synthesisPage_->ComboBox_vol->currentText().toStdU16String(),
-                     synthesisPage_->ComboBox_per->currentText().toStdU16String(),
-                     synthesisPage_->ComboBox_spd->currentText().toStdU16String(),
-                     synthesisPage_->ComboBox_pit->currentText().toStdU16String()};
-  };
-  // Read here for the count of pieces shown from the start, and again after
-  // the window's messages, as they may have changed.
-  readTokenAndChoices();
-  const std::size_t pieces =
-      CountSynthesisRequests(services_.synthesisRoute.endpoint, order.token, order.text, order.choices);
+  ShowSynthesisBegins(CountSynthesisRequests(services_.synthesisRoute.endpoint, order.token, order.text, order.choices));
+  // Unless a text of several pieces goes on by itself, the synthesis ends
+  // with this handler, however it is left.
+  const OnScopeExit end([this] {
+    if (!longTextRun_ || !longTextRun_->Fetching()) ShowSynthesisEnds();
+  });
+  QCoreApplication::processEvents();
+  if (closedDuringSynthesis_) return;
 
+  // Read again: the window's messages may have changed them.
+  order = ReadSpeechOrder();
+  std::vector<std::string> requests =
+      BuildSynthesisRequests(services_.synthesisRoute.endpoint, order.token, order.text, order.choices);
+  if (requests.size() == 1) {
+    SynthesizeOnePiece(requests.front());
+  } else {
+    StartLongText(std::move(requests));
+  }
+}
+
+bool TForm1::TokenAtHand() {
+  Ui::SettingsPage& settings = EnsureSettingsPage();
+  if (settings.Edit_Token->text().isEmpty()) settings.Button_GetToken->click();
+  return !closedDuringSynthesis_;
+}
+
+SpeechOrder TForm1::ReadSpeechOrder() {
+  return {EnsureSettingsPage().Edit_Token->text().toStdU16String(), synthesisPage_->Memo_text->ContentText(),
+          {synthesisPage_->ComboBox_vol->currentText().toStdU16String(),
+           synthesisPage_->ComboBox_per->currentText().toStdU16String(),
+           synthesisPage_->ComboBox_spd->currentText().toStdU16String(),
+           synthesisPage_->ComboBox_pit->currentText().toStdU16String()}};
+}
+
+void TForm1::ShowSynthesisBegins(std::size_t pieces) {
   QPushButton* button = synthesisPage_->Button2;
   const bool buttonHadFocus = button->hasFocus();
   button->setEnabled(false);
   // Qt moves the focus off a button it disables; it comes back at the end
   // unless something else took it meanwhile, so that Space does not replay.
-  QWidget* const focusMovedTo = buttonHadFocus ? QApplication::focusWidget() : nullptr;
+  focusMovedTo_ = buttonHadFocus ? QApplication::focusWidget() : nullptr;
   SetStatus(0, SynthesisProgressText(0, pieces));
-  OnScopeExit restore([this, button, focusMovedTo] {
-    SetStatus(0, QStringLiteral("..."));
-    button->setEnabled(true);
-    if (focusMovedTo != nullptr && QApplication::focusWidget() == focusMovedTo) button->setFocus();
-  });
-  QCoreApplication::processEvents();
-  if (closedDuringSynthesis_) return;
+}
 
-  readTokenAndChoices();
-  const SynthesisContext context{
-      services_.synthesisRoute, services_.send, services_.programFolder,
-      [this](std::size_t piece, std::size_t count) {
-        SetStatus(0, SynthesisProgressText(piece, count));
-        if (piece > 0) {
-          // Only a 停止 pressed since the previous piece ends the synthesis.
-          stopRequested_ = false;
-          QCoreApplication::processEvents();
-          if (stopRequested_) return false;
-        }
-        return !closedDuringSynthesis_;
-      }};
-  const SynthesisResult result = SynthesizeSpeech(order, context);
+void TForm1::ShowSynthesisEnds(const QString& status) {
+  SetStatus(0, status);
+  QPushButton* button = synthesisPage_->Button2;
+  button->setEnabled(true);
+  if (focusMovedTo_ != nullptr && QApplication::focusWidget() == focusMovedTo_) button->setFocus();
+  focusMovedTo_ = nullptr;
+}
+
+void TForm1::SynthesizeOnePiece(const std::string& request) {
+  const SynthesisResult result =
+      SynthesizeSpeech(request, {services_.synthesisRoute, services_.send, services_.programFolder});
   if (const auto* written = std::get_if<AudioWritten>(&result)) {
     currentAudioName_ = written->path.stem().u16string();
     // The player's back-end is made during the wait, so that the first play
@@ -333,18 +348,49 @@ void TForm1::Button2Click(QObject*) {
     if (!closedDuringSynthesis_ && IsFile(CurrentAudioPath())) {
       OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
     }
-  } else if (const auto* error = std::get_if<ServiceError>(&result)) {
-    ShowMessage(ServiceErrorText(*error));
-  } else if (std::holds_alternative<NetworkFailure>(result)) {
-    ShowMessage(QStringLiteral("网络出错!"));
-  } else if (const auto* unusable = std::get_if<UnusableAudio>(&result)) {
-    ShowMessage(UnusableAudioText(*unusable));
-  } else if (const auto* failure = std::get_if<WriteFailure>(&result)) {
-    currentAudioName_ = failure->path.stem().u16string();
-    // Not a message of this handler's own: the standard error box, as for
-    // any error a handler leaves to the program.
-    ShowStandardError(*services_.prompts, this, CannotCreateFileText(failure->path, failure->error));
+  } else {
+    if (const auto* failure = std::get_if<WriteFailure>(&result)) currentAudioName_ = failure->path.stem().u16string();
+    ShowFailureOf(result);
   }
+}
+
+void TForm1::StartLongText(std::vector<std::string> requests) {
+  longTextRun_.reset();
+  LongTextRun::Window window;
+  window.showProgress = [this](const QString& text) { SetStatus(0, text); };
+  window.audioBegins = [this](const std::filesystem::path& file) { currentAudioName_ = file.stem().u16string(); };
+  window.ended = [this](const LongSynthesisEnd& end) { LongTextEnded(end); };
+  longTextRun_ = std::make_unique<LongTextRun>(std::move(requests), services_.synthesisRoute, services_.send,
+                                               TempAudioPath(services_.programFolder, MakeRandomName()),
+                                               *synthesisPage_->MediaPlayer1, std::move(window));
+}
+
+void TForm1::LongTextEnded(const LongSynthesisEnd& end) {
+  const bool early = !std::holds_alternative<AllPiecesCame>(end.outcome) &&
+                     !std::holds_alternative<SynthesisStopped>(end.outcome);
+  ShowSynthesisEnds(early && end.piecesWritten > 0 ? PiecesCameText(end.piecesWritten, end.pieces)
+                                                   : QStringLiteral("..."));
+  if (!closedDuringSynthesis_) ShowFailureOf(end.outcome);
+}
+
+template <class Outcome>
+void TForm1::ShowFailureOf(const Outcome& outcome) {
+  std::visit(
+      [this](const auto& what) {
+        using What = std::decay_t<decltype(what)>;
+        if constexpr (std::is_same_v<What, ServiceError>) {
+          ShowMessage(ServiceErrorText(what));
+        } else if constexpr (std::is_same_v<What, NetworkFailure>) {
+          ShowMessage(QStringLiteral("网络出错!"));
+        } else if constexpr (std::is_same_v<What, UnusableAudio>) {
+          ShowMessage(UnusableAudioText(what));
+        } else if constexpr (std::is_same_v<What, WriteFailure>) {
+          // Not a message of this handler's own: the standard error box, as
+          // for any error a handler leaves to the program.
+          ShowStandardError(*services_.prompts, this, CannotCreateFileText(what.path, what.error));
+        }
+      },
+      outcome);
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -373,7 +419,9 @@ void TForm1::Button6Click(QObject*) {
 void TForm1::Button7Click(QObject*) { close(); }
 
 void TForm1::Button8Click(QObject*) {
-  if (!currentAudioName_.empty() && IsFile(CurrentAudioPath())) {
+  if (longTextRun_ && longTextRun_->Fetching()) {
+    longTextRun_->PlayFromStart();
+  } else if (!currentAudioName_.empty() && IsFile(CurrentAudioPath())) {
     OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
   }
 }
@@ -381,6 +429,10 @@ void TForm1::Button8Click(QObject*) {
 void TForm1::Button9Click(QObject*) {
   if (currentAudioName_.empty()) {
     ShowMessage(QStringLiteral("请先合成语音文件."));
+    return;
+  }
+  if (longTextRun_ && longTextRun_->Fetching()) {
+    ShowMessage(QStringLiteral("语音尚未全部合成,请稍候再导出."));
     return;
   }
   const std::optional<QString> target = services_.prompts->AskMp3FileToSave(this, lastExportPath_);
@@ -399,7 +451,11 @@ void TForm1::Button9Click(QObject*) {
 void TForm1::Button10Click(QObject*) { DeleteTempAudio(services_.programFolder); }
 
 void TForm1::Button11Click(QObject*) {
-  stopRequested_ = true;
+  if (longTextRun_) longTextRun_->Stop();
+  StopPlayer();
+}
+
+void TForm1::StopPlayer() {
   try {
     synthesisPage_->MediaPlayer1->Stop();
   } catch (...) {

@@ -5,8 +5,12 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "settings/Credentials.h"
+#include "synthesis/LongSynthesis.h"
+#include "synthesis/SpeechSynthesis.h"
+#include "ui/LongTextRun.h"
 #include "ui/Services.h"
 
 class QAbstractButton;
@@ -65,6 +69,19 @@ class TForm1 : public QWidget {
   Ui::SettingsPage& EnsureSettingsPage();
   // Gives the two buttons below the pages their place after the pages' controls.
   void PutBottomButtonsAfter(QWidget* lastOfPages);
+  // Button2Click's steps.
+  bool TokenAtHand();
+  SpeechOrder ReadSpeechOrder();
+  void ShowSynthesisBegins(std::size_t pieces);
+  void ShowSynthesisEnds(const QString& status = QStringLiteral("..."));
+  void SynthesizeOnePiece(const std::string& request);
+  void StartLongText(std::vector<std::string> requests);
+  void LongTextEnded(const LongSynthesisEnd& end);
+  // The box for a synthesis that failed (a SynthesisResult or a long text's
+  // end); nothing for one that did not.
+  template <class Outcome>
+  void ShowFailureOf(const Outcome& outcome);
+  void StopPlayer();
   void SetStatus(int panel, const QString& text);
   void ShowMessage(const QString& text);
 
@@ -89,7 +106,11 @@ class TForm1 : public QWidget {
   // Set by a close and by 停止, for a synthesis under way to see when it gets
   // the thread back.
   bool closedDuringSynthesis_ = false;
-  bool stopRequested_ = false;
+  // Where the focus went when 生成 was disabled, for it to come back.
+  QWidget* focusMovedTo_ = nullptr;
+  // The text of several pieces synthesised last: while its pieces come, and
+  // afterwards as the current audio's.
+  std::unique_ptr<LongTextRun> longTextRun_;
   QString lastExportPath_;
 };
 

@@ -18,6 +18,12 @@ bool IsFile(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ignored);
 }
 
+void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
+  GrowingFile file(path);
+  file.Append(bytes);
+  file.Close();
+}
+
 std::filesystem::path SavedFile(const std::filesystem::path& target) {
   std::error_code ignored;
   if (std::filesystem::exists(std::filesystem::symlink_status(target, ignored))) return target;

@@ -44,9 +44,31 @@ std::string ReadWholeFile(const std::filesystem::path& path,
 // Cannot create file "<path>". <reason>
 std::u16string CannotCreateFileText(const std::filesystem::path& path, const std::error_code& error);
 
-// Creates the file, which only the user may read and write (0600; on Windows
-// the folder's security, the user's own), or empties it, then writes the
-// bytes. Throws std::system_error on failure.
+// A file written as its parts come: created, which only the user may read
+// and write (0600; on Windows the folder's security, the user's own), or
+// emptied; appended to; and patched in place where a part at its start is
+// known only at the end. Others may read it (and, on Windows, delete it)
+// while it grows. Every call throws std::system_error on failure; closing
+// reports the last write error, and the destructor closes quietly.
+class GrowingFile {
+ public:
+  explicit GrowingFile(const std::filesystem::path& path);
+  ~GrowingFile();
+  GrowingFile(const GrowingFile&) = delete;
+  GrowingFile& operator=(const GrowingFile&) = delete;
+
+  void Append(std::string_view bytes);
+  // Overwrites bytes already written, from `offset`; the end stays where it is.
+  void WriteAt(std::uint64_t offset, std::string_view bytes);
+  void Close();
+
+ private:
+  std::filesystem::path path_;
+  std::intptr_t handle_;  // the descriptor, or on Windows the HANDLE
+};
+
+// Creates the file as GrowingFile does, or empties it, then writes the bytes.
+// Throws std::system_error on failure.
 void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes);
 
 // The file that holds what was last saved to the target: the target itself,

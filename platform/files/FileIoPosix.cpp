@@ -12,6 +12,8 @@
 
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
+#include <utility>
+
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/SaveTemporaries.h"
 
@@ -79,11 +81,32 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
   return bytes;
 }
 
-void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (file.Get() < 0) throw LastError(path);
-  WriteAll(file.Get(), bytes, path);
-  if (file.ReleaseAndClose() != 0) throw LastError(path);
+GrowingFile::GrowingFile(const std::filesystem::path& path)
+    : path_(path), handle_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {
+  if (handle_ < 0) throw LastError(path);
+}
+
+GrowingFile::~GrowingFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+void GrowingFile::Append(std::string_view bytes) { WriteAll(static_cast<int>(handle_), bytes, path_); }
+
+void GrowingFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(static_cast<int>(handle_), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw LastError(path_);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += static_cast<std::uint64_t>(written);
+  }
+}
+
+void GrowingFile::Close() {
+  const int result = ::close(static_cast<int>(std::exchange(handle_, -1)));
+  if (result != 0) throw LastError(path_);
 }
 
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {

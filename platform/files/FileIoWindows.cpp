@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
@@ -108,12 +109,38 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
 }
 
 // A new file in the user's folder takes the folder's security, the user's own.
-void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
-  if (!file.IsOpen()) throw LastError(path);
-  WriteAll(file.Get(), bytes, path);
-  if (!file.ReleaseAndClose()) throw LastError(path);
+GrowingFile::GrowingFile(const std::filesystem::path& path)
+    : path_(path),
+      handle_(reinterpret_cast<std::intptr_t>(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                                          FILE_ATTRIBUTE_NORMAL, nullptr))) {
+  if (reinterpret_cast<HANDLE>(handle_) == INVALID_HANDLE_VALUE) throw LastError(path);
+}
+
+GrowingFile::~GrowingFile() {
+  if (reinterpret_cast<HANDLE>(handle_) != INVALID_HANDLE_VALUE) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+void GrowingFile::Append(std::string_view bytes) { WriteAll(reinterpret_cast<HANDLE>(handle_), bytes, path_); }
+
+void GrowingFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), chunk, &written, &at)) throw LastError(path_);
+    bytes.remove_prefix(written);
+    offset += written;
+  }
+  // A write at an offset moves the file pointer there; appends go on at the end.
+  if (!SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), LARGE_INTEGER{}, nullptr, FILE_END)) throw LastError(path_);
+}
+
+void GrowingFile::Close() {
+  const HANDLE handle = reinterpret_cast<HANDLE>(std::exchange(handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)));
+  if (!CloseHandle(handle)) throw LastError(path_);
 }
 
 // ReplaceFileW keeps the target's security, and on Windows its attributes too;

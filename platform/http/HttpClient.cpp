@@ -4,6 +4,7 @@
 #include <openssl/x509v3.h>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/error.hpp>
@@ -74,6 +75,17 @@ class Exchange {
            Clock::time_point deadline)
       : endpoint_(endpoint), timeouts_(timeouts), bodyLimit_(bodyLimit), resolve_(resolve), deadline_(deadline) {}
 
+  // From any thread. The stop is posted to the exchange's own context, so
+  // that it takes effect at the wait in hand or, between waits, at the next.
+  void Cancel() {
+    asio::post(io_, [this] {
+      cancelled_ = true;
+      io_.stop();
+    });
+  }
+
+  bool Cancelled() const { return cancelled_; }
+
   Outcome Run(asio::ssl::context& tlsContext, std::string_view request) {
     auto connected = Connect();
     if (auto* failure = std::get_if<Failure>(&connected)) return *failure;
@@ -101,8 +113,10 @@ class Exchange {
       done.error = error;
       if constexpr (sizeof...(rest) == 1 && (std::is_integral_v<decltype(rest)> && ...)) done.bytes = (rest, ...);
     });
+    if (cancelled_) return {asio::error::operation_aborted};
     io_.restart();
     io_.run();
+    if (cancelled_) return {asio::error::operation_aborted};
     return done;
   }
 
@@ -205,6 +219,7 @@ class Exchange {
   const BodyLimitFor& bodyLimit_;
   const Resolver& resolve_;
   asio::io_context io_;
+  bool cancelled_ = false;  // set on the exchange's thread, by the posted stop
   Clock::time_point deadline_;
   std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;
   beast::flat_buffer buffer_{kFramingAllowance};
@@ -217,8 +232,12 @@ Outcome SendResolvedBy(const Resolver& resolve, const Route& route, const BodyLi
   const Clock::time_point deadline = Clock::now() + route.timeouts.total;
   const auto tlsContext = ClientTlsContext(route.tls);
   if (const auto* failure = std::get_if<Failure>(&tlsContext)) return *failure;
+  if (route.stop.stop_requested()) return Failure{FailureKind::Cancelled, 0, "the request was abandoned"};
   Exchange exchange(route.endpoint, route.timeouts, bodyLimit, resolve, deadline);
-  return exchange.Run(*std::get<asio::ssl::context*>(tlsContext), request);
+  const std::stop_callback abandon(route.stop, [&exchange] { exchange.Cancel(); });
+  Outcome outcome = exchange.Run(*std::get<asio::ssl::context*>(tlsContext), request);
+  if (exchange.Cancelled()) return Failure{FailureKind::Cancelled, 0, "the request was abandoned"};
+  return outcome;
 }
 
 Outcome Send(const Route& route, const BodyLimitFor& bodyLimit, std::string_view request) {

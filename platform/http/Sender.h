@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -68,6 +69,7 @@ enum class FailureKind {
   Status,     // a complete status line outside 2xx (redirects are not followed)
   ShortBody,  // the connection closed before the announced body had arrived
   TooLarge,   // a body beyond the caller's limit, when that limit does not cut
+  Cancelled,  // the route's stop was requested while the request ran
 };
 
 struct Failure {
@@ -83,6 +85,9 @@ struct Route {
   Endpoint endpoint;
   TlsSettings tls;
   Timeouts timeouts;
+  // A request sent on another thread than its owner's is abandoned at once
+  // when this is requested: its connection closes and it fails as Cancelled.
+  std::stop_token stop = {};
 };
 
 // Sends the request bytes exactly as given on a connection of their own and

@@ -16,10 +16,13 @@ using namespace testing;
 
 namespace {
 
-std::string HelloReply() {
+// tests/fixtures/hello.mp3: frames alone, no tag.
+std::string HelloFrames() {
   std::ifstream file(QUILLORA_FIXTURES "/hello.mp3", std::ios::binary);
-  return HttpReply("200 OK", "audio/mp3", {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
+
+std::string HelloReply() { return HttpReply("200 OK", "audio/mp3", HelloFrames()); }
 
 }  // namespace
 
@@ -30,8 +33,8 @@ class SoundWindowTest : public QObject {
   std::unique_ptr<FakeWorld> world_;
   std::unique_ptr<wire::FakeService> synthesis_;
 
-  std::unique_ptr<TForm1> Open(const std::string& reply = HelloReply()) {
-    synthesis_ = Serve(reply);
+  std::unique_ptr<TForm1> Open(const std::string& reply = HelloReply(), bool serve = true) {
+    if (serve) synthesis_ = Serve(reply);
     world_->endpointOfSynthesis = synthesis_->Address();
     world_->tls = synthesis_->Trust();
     Services services = world_->MakeServices();
@@ -40,6 +43,19 @@ class SoundWindowTest : public QObject {
     form->show();
     Control<QLineEdit>(*form, "Edit_Token")->setText(QStringLiteral("tok"));
     Control<LimitedMemo>(*form, "Memo_text")->SetContentText(u"你好");
+    return form;
+  }
+
+  // A text of the given number of requests, against a service that plays
+  // the replies in turn.
+  std::unique_ptr<TForm1> OpenLong(std::vector<wire::ReplyScript> replies, int pieces) {
+    wire::ServiceSettings settings;
+    settings.speechServiceLimits = true;
+    synthesis_ = std::make_unique<wire::FakeService>(settings, std::move(replies));
+    auto form = Open(std::string(), false);
+    std::u16string text;
+    for (int sentence = 0; sentence < pieces; ++sentence) text += std::u16string(59, u'中') + u"。";
+    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(text);
     return form;
   }
 
@@ -96,10 +112,9 @@ class SoundWindowTest : public QObject {
     Generate(*form);
     const auto played = SoundClock::now();
     Click(*form, "Button8");
-    SleepUntil(played + 400ms);
+    QVERIFY(listening_->HeardBy(played, played + 2s));
     const auto stopped = SoundClock::now();
     Click(*form, "Button11");
-    QVERIFY(listening_->Between(played, stopped).has_value());
     QVERIFY(!listening_->Between(stopped + 400ms, stopped + 2s).has_value());
   }
 
@@ -108,30 +123,73 @@ class SoundWindowTest : public QObject {
     Generate(*form);
     const auto played = SoundClock::now();
     Click(*form, "Button8");
-    SleepUntil(played + 300ms);
+    QVERIFY(listening_->HeardBy(played, played + 2s));
     const auto closed = SoundClock::now();
     form->close();
     form.reset();
-    QVERIFY(listening_->Between(played, closed).has_value());
     QVERIFY(!listening_->Between(closed + 400ms, closed + 2s).has_value());
     QCOMPARE(QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files), QStringList());
   }
 
-  // A text of four requests: the four replies joined are heard as one, each
-  // one's frames in turn (34 frames of 576 samples at 16 kHz apiece).
-  void ALongTextIsHeardWholeAsOneSound() {
-    auto form = Open();
-    std::u16string text;
-    for (int sentence = 0; sentence < 4; ++sentence) text += std::u16string(59, u'中') + u"。";
-    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(text);
+  // A text of four requests, each answered after 0.6 s: the first piece is
+  // heard while the rest still come, and the four replies as one sound, each
+  // one's frames in turn (the fixture three times over, 34 frames of 576
+  // samples at 16 kHz apiece each time, so that a piece tried again still
+  // comes before the one before it has been heard), a dropped connection and
+  // a rate-limit reply on the way costing nothing.
+  void ALongTextIsHeardAsItComesWholeAsOneSound_data() {
+    QTest::addColumn<bool>("failures");
+    QTest::newRow("as answered") << false;
+    QTest::newRow("dropped and rate-limited") << true;
+  }
+  void ALongTextIsHeardAsItComesWholeAsOneSound() {
+    QFETCH(bool, failures);
+    const std::string hello = HelloFrames();
+    const wire::ReplyScript audio{HttpReply("200 OK", "audio/mp3", hello + hello + hello), 600ms};
+    const wire::ReplyScript dropped{std::string(), 600ms, 0, 0ms, wire::AfterReply::Reset};
+    const wire::ReplyScript limited{HttpReply("200 OK", "application/json", R"({"err_no":18,"err_msg":"limit"})")};
+    auto form = OpenLong(failures ? std::vector{audio, dropped, audio, limited, audio} : std::vector{audio}, 4);
     const auto clicked = SoundClock::now();
     Click(*form, "Button2");
-    QCOMPARE(synthesis_->Requests().size(), std::size_t{4});
+    std::optional<SoundClock::time_point> fetched;
     constexpr auto kHelloLasts = std::chrono::microseconds(34 * 576 * 1'000 / 16);
-    constexpr auto kJoinedSounds = 3 * kHelloLasts + kHelloSounds;
-    const auto heard = listening_->Between(clicked, SoundClock::now() + kJoinedSounds + 3s);
+    constexpr auto kJoinedSounds = 11 * kHelloLasts + kHelloSounds;
+    const auto heard = listening_->Between(clicked, clicked + kJoinedSounds + 4s, [&] {
+      if (!fetched && Control(*form, "Button2")->isEnabled()) fetched = SoundClock::now();
+    });
+    QVERIFY(world_->prompts->messages.isEmpty());
+    QCOMPARE(synthesis_->Requests().size(), std::size_t{failures ? 6u : 4u});
     QVERIFY2(heard && heard->Length() > kJoinedSounds - 120ms && heard->Length() < kJoinedSounds + 400ms,
              heard ? qPrintable(QString::number(Seconds(heard->Length()))) : "silence");
+    QVERIFY(fetched.has_value());
+    QVERIFY2(heard->first < *fetched, "heard before the last piece had come");
+    QVERIFY(heard->first - clicked >= 600ms + 500ms);
+  }
+
+  // 停止 or a close while the pieces still come: silence, no request after,
+  // and after a close no temporary audio file.
+  void StoppingOrClosingWhilePiecesComeSilences_data() {
+    QTest::addColumn<bool>("close");
+    QTest::newRow("停止") << false;
+    QTest::newRow("close") << true;
+  }
+  void StoppingOrClosingWhilePiecesComeSilences() {
+    QFETCH(bool, close);
+    auto form = OpenLong({wire::ReplyScript{HelloReply(), 600ms}}, 8);
+    const auto clicked = SoundClock::now();
+    Click(*form, "Button2");
+    QVERIFY(listening_->HeardBy(clicked, clicked + 4s));
+    const auto stopped = SoundClock::now();
+    if (close) {
+      form->close();
+    } else {
+      Click(*form, "Button11");
+    }
+    const std::size_t requests = synthesis_->Requests().size();
+    QVERIFY(requests < 8);
+    QVERIFY(!listening_->Between(stopped + 200ms, stopped + 2500ms).has_value());
+    QCOMPARE(synthesis_->Requests().size(), requests);
+    if (close) QCOMPARE(QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files), QStringList());
   }
 
   // Stored under its .mp3 name all the same, and then neither heard nor told.

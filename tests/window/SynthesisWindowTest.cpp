@@ -8,7 +8,6 @@
 #include <QtTest>
 
 #include "platform/codepage/Utf.h"
-#include "synthesis/Mp3Join.h"
 #include "synthesis/SynthesisRequest.h"
 #include "synthesis/SynthesisReply.h"
 #include "tests/support/sound/Mp3Frames.h"
@@ -25,25 +24,6 @@ namespace {
 
 // An empty ID3v2 tag and one whole frame, for the pieces of a long text to join.
 const std::string kAudio = std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) + Frame(kMpeg1Layer3Stereo);
-
-// Five sentences of 60 Chinese characters, on lines of their own: five requests.
-std::u16string FivePieceText() {
-  std::u16string text;
-  for (int sentence = 0; sentence < 5; ++sentence) text += std::u16string(59, u'中') + u"。\r\n";
-  return text;
-}
-
-// Calls the action at the first of the window's passes at which panel 0 reads
-// the text (the synthesis sets it before each pass).
-void WhenPanelReads(const TForm1& form, const QString& text, std::function<void()> action) {
-  auto* timer = new QTimer(const_cast<TForm1*>(&form));
-  QObject::connect(timer, &QTimer::timeout, timer, [&form, text, action, timer] {
-    if (Panel(form, 0) != text) return;
-    timer->stop();
-    action();
-  });
-  timer->start(0);
-}
 
 }  // namespace
 
@@ -135,80 +115,6 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(Control(*form, "Button2")->isEnabled());
   }
 
-  // Each piece in a request of its own, the service reading the text whole;
-  // one file of the joined audio, played once.
-  void ALongTextGoesOutInPiecesAndBecomesOneFile() {
-    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
-    auto form = Open();
-    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(FivePieceText());
-    QStringList panels;
-    QList<bool> enabled;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, [&] {
-      if (!panels.isEmpty() && panels.back() == Panel(*form, 0)) return;
-      panels << Panel(*form, 0);
-      enabled << Control(*form, "Button2")->isEnabled();
-    });
-    watch.start(0);
-    Click(*form, "Button2");
-    watch.stop();
-
-    QCOMPARE(synthesis_->Requests().size(), std::size_t{5});
-    std::u16string read;
-    for (const std::u16string& text : synthesis_->ReadTexts()) read += text;
-    std::u16string expected = FivePieceText();
-    std::erase(expected, u'\r');
-    std::erase(expected, u'\n');
-    QCOMPARE(read, expected);
-    QVERIFY(world_->prompts->messages.isEmpty());
-    QCOMPARE(TemporaryFiles().size(), 1);
-    Mp3Join join;
-    std::string parts;
-    for (int piece = 0; piece < 5; ++piece) parts += std::get<JoinedPiece>(join.Append(kAudio)).audio;
-    QCOMPARE(ReadFile(AudioPath(*form)), QByteArray::fromStdString(join.HeaderFrame() + parts));
-    QCOMPARE(world_->playerEvents, (QStringList{"open " + QString::fromStdU16String(form->CurrentAudioName()) + ".mp3", "play"}));
-
-    QStringList progress;
-    for (int piece = 1; piece <= 5; ++piece) progress << QStringLiteral("正在合成语音请稍候... %1/5").arg(piece);
-    QCOMPARE(panels.mid(0, 5), progress);
-    QVERIFY(!enabled.mid(0, 5).contains(true));
-    QCOMPARE(Panel(*form, 0), QStringLiteral("..."));
-    QVERIFY(Control(*form, "Button2")->isEnabled());
-  }
-
-  // 停止 or a close taken between two pieces: no further request, nothing
-  // written, the current audio as it was.
-  void StoppingOrClosingBetweenPiecesEndsTheSynthesis_data() {
-    QTest::addColumn<bool>("close");
-    QTest::newRow("停止") << false;
-    QTest::newRow("close") << true;
-  }
-  void StoppingOrClosingBetweenPiecesEndsTheSynthesis() {
-    QFETCH(bool, close);
-    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
-    auto form = Open();
-    Click(*form, "Button2");  // a short text first: the current audio
-    const std::u16string current = form->CurrentAudioName();
-    world_->playerEvents.clear();
-
-    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(FivePieceText());
-    WhenPanelReads(*form, QStringLiteral("正在合成语音请稍候... 3/5"), [&] {
-      if (close) {
-        form->close();
-      } else {
-        Click(*form, "Button11");
-      }
-    });
-    Click(*form, "Button2");
-    QCOMPARE(synthesis_->Requests().size(), std::size_t{1 + 2});
-    QCOMPARE(form->CurrentAudioName(), current);
-    QCOMPARE(TemporaryFiles().size(), close ? 0 : 1);  // the close cleaned up
-    QCOMPARE(world_->playerEvents, close ? QStringList{} : QStringList{QStringLiteral("stop")});
-    QVERIFY(world_->prompts->messages.isEmpty());
-    QCOMPARE(Panel(*form, 0), QStringLiteral("..."));
-    QVERIFY(Control(*form, "Button2")->isEnabled());
-  }
-
   // A close at the first pass, before any request, sends nothing.
   void ClosingAtTheFirstPassSendsNothing() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
@@ -217,62 +123,6 @@ class SynthesisWindowTest : public QObject {
     Click(*form, "Button2");
     QVERIFY(synthesis_->Requests().empty());
     QVERIFY(TemporaryFiles().isEmpty());
-  }
-
-  void AFailureInAnyPieceFailsTheWholeSynthesis() {
-    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
-    auto form = Open();
-    Click(*form, "Button2");
-    const std::u16string current = form->CurrentAudioName();
-
-    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(FivePieceText());
-    // The service goes away before piece 3: its connection is refused.
-    WhenPanelReads(*form, QStringLiteral("正在合成语音请稍候... 3/5"), [&] { synthesis_.reset(); });
-    Click(*form, "Button2");
-    QCOMPARE(world_->prompts->messages, QStringList{QStringLiteral("网络出错!")});
-    QCOMPARE(form->CurrentAudioName(), current);
-    QCOMPARE(TemporaryFiles().size(), 1);
-    QCOMPARE(Panel(*form, 0), QStringLiteral("..."));
-    QVERIFY(Control(*form, "Button2")->isEnabled());
-  }
-
-  // Piece 3's reply holds no frame, or frames of another form: the box names
-  // it, and nothing is written.
-  void AnUnusablePieceIsNamedAndNothingWritten_data() {
-    QTest::addColumn<QByteArray>("pieceThree");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("no audio") << QByteArray()
-                              << QStringLiteral("语音合成服务返回的音频无法使用: 第3段中没有音频");
-    QTest::newRow("mono") << QByteArray::fromStdString(Frame(kMpeg1Layer3Mono))
-                          << QStringLiteral("语音合成服务返回的音频无法使用: 第3段的音频格式与第1段不同");
-  }
-  void AnUnusablePieceIsNamedAndNothingWritten() {
-    QFETCH(QByteArray, pieceThree);
-    QFETCH(QString, message);
-    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
-    Services services = world_->MakeServices();
-    services.send = [&, sent = 0](const http::Route& route, const http::BodyLimitFor& limit,
-                                  std::string_view request) mutable {
-      http::Outcome outcome = http::Send(route, limit, request);
-      if (++sent == 3) std::get<http::Reply>(outcome).body = pieceThree.toStdString();
-      return outcome;
-    };
-    TForm1 form(std::move(services));
-    form.show();
-    Control<QLineEdit>(form, "Edit_Token")->setText(QStringLiteral("tok"));
-    Click(form, "Button2");  // a short text first: the current audio
-    const std::u16string current = form.CurrentAudioName();
-    world_->playerEvents.clear();
-
-    Control<LimitedMemo>(form, "Memo_text")->SetContentText(FivePieceText());
-    Click(form, "Button2");
-    QCOMPARE(synthesis_->Requests().size(), std::size_t{1 + 3});
-    QCOMPARE(world_->prompts->messages, QStringList{message});
-    QCOMPARE(form.CurrentAudioName(), current);
-    QCOMPARE(TemporaryFiles().size(), 1);
-    QVERIFY(world_->playerEvents.isEmpty());
-    QCOMPARE(Panel(form, 0), QStringLiteral("..."));
-    QVERIFY(Control(form, "Button2")->isEnabled());
   }
 
   // Qt moves the focus off the button it disables; a synthesis started with

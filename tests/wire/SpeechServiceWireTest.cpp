@@ -2,9 +2,12 @@
 // service documents it today: the address limit, tex decoded twice.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
+#include <vector>
 
 #include "platform/http/HttpClient.h"
+#include "synthesis/LongSynthesis.h"
 #include "synthesis/SpeechSynthesis.h"
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/sound/Mp3Frames.h"
@@ -20,10 +23,19 @@ const std::string kAudioReply =
 
 class SpeechServiceWire : public ScratchFolderTest {
  protected:
-  SynthesisResult Synthesize(const std::u16string& text) {
-    const SynthesisContext context{{service_.Address(), service_.Trust(), {}}, &http::Send, folder_,
-                                   [](std::size_t, std::size_t) { return true; }};
-    return SynthesizeSpeech({u"24.token", text, {u"5", u"0", u"5", u"5"}}, context);
+  // Whether the audio was written, in one request or in several as the window sends them.
+  bool Synthesize(const std::u16string& text) {
+    const http::Route route{service_.Address(), service_.Trust(), {}};
+    std::vector<std::string> requests = BuildSynthesisRequests(route.endpoint, u"24.token", text, {u"5", u"0", u"5", u"5"});
+    if (requests.size() == 1) {
+      return std::holds_alternative<AudioWritten>(SynthesizeSpeech(requests.front(), {route, &http::Send, folder_}));
+    }
+    std::promise<LongSynthesisEnd> ended;
+    const LongSynthesis synthesis(std::move(requests), {route, &http::Send, folder_ / "joined.mp3",
+                                                        [](std::function<void()> call) { call(); }},
+                                  {[](const PieceStarting&) {}, [](PieceCame) {},
+                                   [&ended](const LongSynthesisEnd& end) { ended.set_value(end); }});
+    return std::holds_alternative<AllPiecesCame>(ended.get_future().get().outcome);
   }
 
   std::u16string ReadTogether() const {
@@ -37,7 +49,7 @@ class SpeechServiceWire : public ScratchFolderTest {
 
 // "+" read as a space and "%E4" as a byte are what a single encoding gets.
 TEST_F(SpeechServiceWire, TheServiceReadsPlusAndPercentAsTyped) {
-  ASSERT_TRUE(std::holds_alternative<AudioWritten>(Synthesize(u"1+1=2, 100% 是 %E4 吗?")));
+  ASSERT_TRUE(Synthesize(u"1+1=2, 100% 是 %E4 吗?"));
   EXPECT_EQ(service_.ReadTexts(), (std::vector<std::u16string>{u"1+1=2, 100% 是 %E4 吗?"}));
 }
 
@@ -47,7 +59,7 @@ TEST_F(SpeechServiceWire, AThousandCharacterPasteIsReadWhole) {
   std::u16string text;
   while (text.size() < 1000) text += u"语音合成服务，今天 2018 年 7 月 14 日更新了文档。Split at punctuation!\r\n";
   text.resize(1000);
-  ASSERT_TRUE(std::holds_alternative<AudioWritten>(Synthesize(text)));
+  ASSERT_TRUE(Synthesize(text));
   EXPECT_GT(service_.Requests().size(), 1u);
   std::erase(text, u'\r');
   std::erase(text, u'\n');

@@ -71,11 +71,10 @@ class MeasuredSynthesis : public ScratchFolderTest {
   Measured Synthesize(const std::string& contentType, const std::string& body) {
     wire::FakeService service({}, {"HTTP/1.1 200 OK\r\nContent-Type: " + contentType +
                                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body});
-    const SynthesisContext context{{service.Address(), service.Trust(), {}}, &http::Send, folder_,
-                                   [](std::size_t, std::size_t) { return true; }};
+    const SynthesisContext context{{service.Address(), service.Trust(), {}}, &http::Send, folder_};
     const AllocationMeter meter;
     const auto start = std::chrono::steady_clock::now();
-    SynthesisResult result = SynthesizeSpeech({u"tok", u"text", {u"5", u"0", u"5", u"5"}}, context);
+    SynthesisResult result = SynthesizeSpeech(BuildSynthesisRequest("localhost", u"tok", u"text", {u"5", u"0", u"5", u"5"}), context);
     const auto took = std::chrono::steady_clock::now() - start;
     const std::size_t peak = meter.PeakGrowth();
     service.Stop();

@@ -1,16 +1,21 @@
 // The player over the Windows media control interface (MCI), in a module of
 // its own like the GStreamer one elsewhere: the device is chosen from the
 // file's extension, playback runs in the background, and a play at the end
-// starts again from the beginning.
+// starts again from the beginning. A run of pieces plays through
+// MciPieceRun, which learns the end of each piece from MCI's notifications to
+// a window of this thread.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "platform/codepage/Utf.h"
-#include "synthesis/AudioPlayer.h"
+#include "ui/AudioPlayer.h"
+#include "ui/media/MciCommand.h"
+#include "ui/media/MciNotifyWindow.h"
+#include "ui/media/MciPieceRun.h"
 
 namespace quillora {
 
@@ -18,61 +23,88 @@ namespace {
 
 class MciAudioPlayer final : public AudioPlayer {
  public:
-  // Each player has a device alias of its own.
+  // Each player has device aliases of its own.
   MciAudioPlayer() : alias_(L"quillora_audio_" + std::to_wstring(reinterpret_cast<std::uintptr_t>(this))) {}
   ~MciAudioPlayer() override { Close(); }
 
   void Open(const std::filesystem::path& file) override {
     Close();
     // No type: MCI picks the device from the extension. Not shareable.
-    Command(L"open \"" + file.wstring() + L"\" alias " + alias_);
+    CommandMci(L"open \"" + file.wstring() + L"\" alias " + alias_);
     open_ = true;
     // Position and length in the same unit, so that the end is recognised.
-    Send(L"set " + alias_ + L" time format milliseconds");
+    SendMci(L"set " + alias_ + L" time format milliseconds");
   }
 
   void Play() override {
+    if (run_) {
+      run_->Play();
+      EndRunIfOver();
+      return;
+    }
     if (!open_) throw std::runtime_error("no file open");
     const std::wstring position = Status(L"position");
-    if (!position.empty() && position == Status(L"length")) Send(L"seek " + alias_ + L" to start");
+    if (!position.empty() && position == Status(L"length")) SendMci(L"seek " + alias_ + L" to start");
     // A failing play command is not reported, as the window expects.
-    Send(L"play " + alias_);
+    SendMci(L"play " + alias_);
   }
 
   void Stop() override {
-    if (open_) Send(L"stop " + alias_);
+    if (open_) SendMci(L"stop " + alias_);
+    EndRun();
+  }
+
+  void OpenPieces(const std::filesystem::path& file) override {
+    Close();
+    // Made by the first run, on the thread that calls the player: the
+    // window's, whose message loop dispatches the notifications.
+    if (!notify_) notify_.emplace([this](WPARAM flags) { Notified(flags); });
+    run_.emplace(file.parent_path(), alias_ + L"_piece", notify_->Handle());
+  }
+
+  void AppendPiece(std::string_view audio) override {
+    if (!run_) throw std::runtime_error("no run of pieces open");
+    run_->Append(audio);
+  }
+
+  void EndPieces() override {
+    if (!run_) return;
+    run_->End();
+    EndRunIfOver();
   }
 
  private:
   void Close() {
-    if (open_) Send(L"close " + alias_);
+    if (open_) SendMci(L"close " + alias_);
     open_ = false;
+    EndRun();
   }
 
-  static MCIERROR Send(const std::wstring& command, std::wstring* answer = nullptr) {
-    wchar_t text[128] = {};
-    const MCIERROR error = mciSendStringW(command.c_str(), text, static_cast<UINT>(std::size(text)), nullptr);
-    if (answer) *answer = text;
-    return error;
+  void Notified(WPARAM flags) {
+    if (!run_) return;
+    run_->Notified(flags);
+    EndRunIfOver();
   }
 
-  // Sends the command; throws the system's media error text when it fails.
-  static void Command(const std::wstring& command) {
-    const MCIERROR error = Send(command);
-    if (error == 0) return;
-    wchar_t reason[256] = {};
-    if (!mciGetErrorStringW(error, reason, static_cast<UINT>(std::size(reason))))
-      throw std::runtime_error("MCI error " + std::to_string(error));
-    throw std::runtime_error(ToUtf8(reinterpret_cast<const char16_t*>(reason)));
+  void EndRunIfOver() {
+    if (run_->Over()) EndRun();
+  }
+
+  void EndRun() {
+    if (!run_) return;
+    run_.reset();
+    notify_->DropPending();
   }
 
   std::wstring Status(const wchar_t* item) const {
     std::wstring answer;
-    return Send(L"status " + alias_ + L" " + item, &answer) == 0 ? answer : std::wstring();
+    return SendMci(L"status " + alias_ + L" " + item, &answer) == 0 ? answer : std::wstring();
   }
 
   std::wstring alias_;
   bool open_ = false;
+  std::optional<MciNotifyWindow> notify_;
+  std::optional<MciPieceRun> run_;
 };
 
 }  // namespace

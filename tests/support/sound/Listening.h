@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,9 +21,12 @@ struct Heard {
   SoundClock::duration Length() const { return last - first; }
 };
 
-// Processes events until then.
-inline void SleepUntil(SoundClock::time_point moment) {
-  while (SoundClock::now() < moment) QTest::qWait(5);
+// Processes events until then, looking at what the test watches between them.
+inline void SleepUntil(SoundClock::time_point moment, const std::function<void()>& meanwhile = {}) {
+  while (SoundClock::now() < moment) {
+    QTest::qWait(5);
+    if (meanwhile) meanwhile();
+  }
 }
 
 class Listening {
@@ -30,11 +34,24 @@ class Listening {
   Listening() { server_.UseInThisProcess(); }
 
   // The window's events are processed meanwhile, as the program's loop would.
-  std::optional<Heard> Between(SoundClock::time_point from, SoundClock::time_point to) {
-    SleepUntil(to);
+  std::optional<Heard> Between(SoundClock::time_point from, SoundClock::time_point to,
+                               const std::function<void()>& meanwhile = {}) {
+    SleepUntil(to, meanwhile);
     const auto first = monitor_.FirstSound(from, to);
     if (!first) return std::nullopt;
     return Heard{*first, *monitor_.LastSound(from, to)};
+  }
+
+  // Processes events until a sound after `from` has been heard, or until the
+  // deadline: a loaded machine may start a sound late, never early.
+  bool HeardBy(SoundClock::time_point from, SoundClock::time_point deadline) {
+    for (auto to = SoundClock::now();; to += 50ms) {
+      // Past the span by as much as the recording needs to have it all, so
+      // that the look at it does not hold the window's events back.
+      SleepUntil(to + 200ms);
+      if (monitor_.FirstSound(from, to)) return true;
+      if (to >= deadline) return false;
+    }
   }
 
  private:

@@ -12,7 +12,7 @@
 
 #include "platform/http/HttpClient.h"
 #include "platform/protect/UserTextProtector.h"
-#include "synthesis/AudioPlayer.h"
+#include "ui/AudioPlayer.h"
 #include "tests/support/clock/ScriptedClock.h"
 #include "ui/Prompts.h"
 #include "ui/Services.h"
@@ -57,6 +57,11 @@ class RecordingPlayer final : public AudioPlayer {
   }
   void Play() override { events_ << QStringLiteral("play"); }
   void Stop() override { events_ << QStringLiteral("stop"); }
+  void OpenPieces(const std::filesystem::path& file) override {
+    events_ << QStringLiteral("pieces ") + QString::fromStdU16String(file.filename().u16string());
+  }
+  void AppendPiece(std::string_view audio) override { events_ << QStringLiteral("piece %1").arg(audio.size()); }
+  void EndPieces() override { events_ << QStringLiteral("end of pieces"); }
 
  private:
   QStringList& events_;

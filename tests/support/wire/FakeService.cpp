@@ -74,7 +74,11 @@ std::optional<std::size_t> RequestLength(std::string_view received) {
 }  // namespace
 
 FakeService::FakeService(const ServiceSettings& settings, ReplyScript reply)
-    : reply_(std::move(reply)), speechServiceLimits_(settings.speechServiceLimits) {
+    : FakeService(settings, std::vector<ReplyScript>{std::move(reply)}) {}
+
+FakeService::FakeService(const ServiceSettings& settings, std::vector<ReplyScript> replies)
+    : replies_(std::move(replies)), speechServiceLimits_(settings.speechServiceLimits) {
+  Require(!replies_.empty(), "a reply to play");
   // A client that hangs up while the reply is written must not end the test program.
   signal(SIGPIPE, SIG_IGN);
 
@@ -171,9 +175,11 @@ void FakeService::Handle(int socket) {
       request.append(chunk, static_cast<std::size_t>(result));
     }
     const testing::ReadSynthesisRequest read = testing::ReadRequest(request);
+    const ReplyScript* script = nullptr;
     {
       const char* serverName = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
       const std::lock_guard lock(mutex_);
+      script = &replies_[std::min(requests_.size(), replies_.size() - 1)];
       requests_.push_back(std::move(request));
       readTexts_.push_back(read.text.value_or(std::u16string()));
       serverNames_.emplace_back(serverName != nullptr ? serverName : "");
@@ -185,16 +191,16 @@ void FakeService::Handle(int socket) {
                 std::to_string(testing::kInvalidTextLengthReport.size()) + "\r\n\r\n" +
                 std::string(testing::kInvalidTextLengthReport);
     }
-    std::this_thread::sleep_for(reply_.delay);
-    const std::string_view bytes = refusal.empty() ? std::string_view(reply_.bytes) : std::string_view(refusal);
-    const std::size_t piece = reply_.pieceSize == 0 ? std::max<std::size_t>(bytes.size(), 1) : reply_.pieceSize;
+    std::this_thread::sleep_for(script->delay);
+    const std::string_view bytes = refusal.empty() ? std::string_view(script->bytes) : std::string_view(refusal);
+    const std::size_t piece = script->pieceSize == 0 ? std::max<std::size_t>(bytes.size(), 1) : script->pieceSize;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
-      if (at > 0) std::this_thread::sleep_for(reply_.pause);
+      if (at > 0) std::this_thread::sleep_for(script->pause);
       const std::string_view part = bytes.substr(at, piece);
       if (!retrying([&] { return SSL_write(ssl, part.data(), static_cast<int>(part.size())); }, result)) break;
     }
 
-    switch (reply_.after) {
+    switch (script->after) {
       case AfterReply::Close:
         SSL_shutdown(ssl);
         break;

@@ -51,6 +51,9 @@ struct ReplyScript {
 class FakeService {
  public:
   FakeService(const ServiceSettings& settings, ReplyScript reply);
+  // The first connection gets the first reply, the next the next, and every
+  // one after the last gets the last.
+  FakeService(const ServiceSettings& settings, std::vector<ReplyScript> replies);
   ~FakeService();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;
@@ -81,7 +84,7 @@ class FakeService {
   void Handle(int socket);
   bool Expired(std::chrono::steady_clock::time_point deadline) const;
 
-  ReplyScript reply_;
+  std::vector<ReplyScript> replies_;
   bool speechServiceLimits_ = false;
   SSL_CTX* context_ = nullptr;
   int listener_ = -1;

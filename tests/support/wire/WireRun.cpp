@@ -19,6 +19,7 @@ const char* KindName(http::FailureKind kind) {
     case http::FailureKind::Status: return "status";
     case http::FailureKind::ShortBody: return "short-body";
     case http::FailureKind::TooLarge: return "too-large";
+    case http::FailureKind::Cancelled: return "cancelled";
   }
   return "?";
 }

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -19,8 +22,8 @@
 #include <vector>
 
 #include "platform/files/FileIo.h"
+#include "synthesis/LongSynthesis.h"
 #include "synthesis/Mp3Join.h"
-#include "synthesis/SpeechSynthesis.h"
 #include "tests/support/files/ScratchFolder.h"
 
 extern char** environ;
@@ -267,8 +270,8 @@ TEST_F(Mp3JoinDecoderTest, PiecesOfAnotherFormAreRefused) {
 }
 
 // A loaded chapter: its pieces answered by lame's replies of several lengths
-// and both kinds of bitrate, in turn; the file written lasts as long as all
-// their frames.
+// and both kinds of bitrate, in turn; the file written as they come lasts as
+// long as all their frames.
 TEST_F(Mp3JoinDecoderTest, AChaptersFileLastsAsLongAsItsPieces) {
   std::u16string text;
   while (text.size() < 20000) {
@@ -283,18 +286,24 @@ TEST_F(Mp3JoinDecoderTest, AChaptersFileLastsAsLongAsItsPieces) {
 
   std::size_t sent = 0;
   std::int64_t frameParts = 0;
-  const SynthesisContext context{
-      {{"tsn.example.test", 443}, {}, {}},
-      [&](const http::Route&, const http::BodyLimitFor&, std::string_view) -> http::Outcome {
-        frameParts += replySamples[sent % replies.size()];
-        return http::Reply{200, "audio/mp3", replies[sent++ % replies.size()]};
-      },
-      folder_ / "",
-      [](std::size_t, std::size_t) { return true; }};
-  const SynthesisResult result = SynthesizeSpeech({u"tok", text, {u"5", u"0", u"5", u"5"}}, context);
-  ASSERT_TRUE(std::holds_alternative<AudioWritten>(result));
+  const http::Endpoint endpoint{"tsn.example.test", 443};
+  LongSynthesisSettings settings;
+  settings.route = {endpoint, {}, {}};
+  settings.send = [&](const http::Route&, const http::BodyLimitFor&, std::string_view) -> http::Outcome {
+    frameParts += replySamples[sent % replies.size()];
+    return http::Reply{200, "audio/mp3", replies[sent++ % replies.size()]};
+  };
+  settings.audioPath = folder_ / "chapter.mp3";
+  // Nothing here is a window's: each step runs where it is posted.
+  settings.post = [](std::function<void()> call) { call(); };
+  std::promise<LongSynthesisEnd> ended;
+  const LongSynthesis synthesis(BuildSynthesisRequests(endpoint, u"tok", text, {u"5", u"0", u"5", u"5"}),
+                                std::move(settings),
+                                {[](const PieceStarting&) {}, [](PieceCame) {},
+                                 [&ended](const LongSynthesisEnd& end) { ended.set_value(end); }});
+  ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(ended.get_future().get().outcome));
   EXPECT_GT(sent, 80u);
-  for (const std::int64_t samples : DecodedSamples(std::get<AudioWritten>(result).path, kSpeechRate)) {
+  for (const std::int64_t samples : DecodedSamples(folder_ / "chapter.mp3", kSpeechRate)) {
     EXPECT_NEAR(samples, frameParts, kFrameSamples);
   }
 }

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/wire/FakeService.h"
@@ -258,6 +260,43 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectCase{"allSilent", {Peer::Silent, Peer::Silent}, FailureKind::Timeout},
                       ConnectCase{"allRefusing", {Peer::Refusing, Peer::Refusing}, FailureKind::Network}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A stop requested from another thread abandons the request wherever it
+// stands: connecting to an address that never answers, or waiting for a reply
+// that does not come. Every time-out is a minute, so only the stop can end it.
+enum class StopWhile { Connecting, Waiting, Before };
+
+class HttpClientStop : public ::testing::TestWithParam<StopWhile> {};
+
+TEST_P(HttpClientStop, AbandonsTheRequestAsCancelled) {
+  using namespace std::chrono_literals;
+  const wire::NeverAccepting silent;
+  // The reply's head and one byte of its body, then silence.
+  wire::FakeService slow({}, {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nx", 0ms, 0, 0ms, wire::AfterReply::Stall});
+  const std::uint16_t port = GetParam() == StopWhile::Connecting ? silent.Port() : slow.Address().port;
+  std::stop_source stop;
+  const Route route{{"localhost", port}, slow.Trust(), {60s, 60s, 60s}, stop.get_token()};
+  if (GetParam() == StopWhile::Before) stop.request_stop();
+  std::jthread stopper([&stop] {
+    std::this_thread::sleep_for(300ms);
+    stop.request_stop();
+  });
+  // Without the stop this would be a time-out, a minute later.
+  EXPECT_EQ(KindOf(Send(route, FixedBodyLimit(1024), kRequest)), FailureKind::Cancelled);
+  slow.Stop();
+  // Stopped before it began, it sends nothing.
+  if (GetParam() == StopWhile::Before) {
+    EXPECT_THAT(slow.Requests(), IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, HttpClientStop,
+                         ::testing::Values(StopWhile::Connecting, StopWhile::Waiting, StopWhile::Before),
+                         [](const auto& info) {
+                           return std::string(info.param == StopWhile::Connecting ? "connecting"
+                                              : info.param == StopWhile::Waiting  ? "waiting"
+                                                                                  : "before");
+                         });
 
 }  // namespace
 }  // namespace quillora::http

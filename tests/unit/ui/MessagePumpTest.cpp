@@ -1,4 +1,4 @@
-#include "synthesis/MessagePump.h"
+#include "ui/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "synthesis/AudioPlayer.h"
+#include "ui/AudioPlayer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,9 @@ class MockAudioPlayer : public AudioPlayer {
   MOCK_METHOD(void, Open, (const std::filesystem::path&), (override));
   MOCK_METHOD(void, Play, (), (override));
   MOCK_METHOD(void, Stop, (), (override));
+  MOCK_METHOD(void, OpenPieces, (const std::filesystem::path&), (override));
+  MOCK_METHOD(void, AppendPiece, (std::string_view), (override));
+  MOCK_METHOD(void, EndPieces, (), (override));
 };
 
 const std::filesystem::path kFile = "/tmp/ABCDEFGHIJKLMNOPQRSTUVWXYZabcd.mp3";

@@ -1,4 +1,4 @@
-#include "synthesis/AudioPlayer.h"
+#include "ui/AudioPlayer.h"
 
 namespace quillora {
 

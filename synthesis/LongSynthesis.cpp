@@ -1,0 +1,190 @@
+#include "synthesis/LongSynthesis.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/files/FileIo.h"
+#include "synthesis/Mp3Join.h"
+
+namespace quillora {
+
+namespace {
+
+// What one piece's attempts came to: its reply, or why the synthesis ends.
+using PieceOutcome = std::variant<http::Reply, SynthesisStopped, ServiceError, NetworkFailure>;
+
+// The joined file as it grows: its header frame's place kept at the start,
+// filled once the last piece is in.
+class JoinedFile {
+ public:
+  explicit JoinedFile(std::filesystem::path path) : path_(std::move(path)) {}
+  ~JoinedFile() {
+    if (file_ && !closed_) Discard();
+  }
+
+  // Appends the piece's bytes, the file made with the first; false, the
+  // file gone, when a write failed.
+  bool Append(std::string_view audio, std::size_t headerLength) {
+    try {
+      if (!file_) {
+        file_.emplace(path_);
+        file_->Append(std::string(headerLength, '\0'));
+        size_ = headerLength;
+        audioStart_ = headerLength;
+      }
+      file_->Append(audio);
+      size_ += audio.size();
+      return true;
+    } catch (const std::system_error& failure) {
+      error_ = failure.code();
+      Discard();
+      return false;
+    }
+  }
+
+  // Writes the header frame and closes the file; false, the file gone, when
+  // that failed.
+  bool Finish(std::string_view header) {
+    if (!file_) return true;
+    try {
+      file_->WriteAt(0, header);
+      file_->Close();
+      closed_ = true;
+      return true;
+    } catch (const std::system_error& failure) {
+      error_ = failure.code();
+      Discard();
+      return false;
+    }
+  }
+
+  std::uint64_t Size() const { return size_; }
+  std::uint64_t AudioStart() const { return audioStart_; }
+  WriteFailure Failure() const { return {path_, error_}; }
+
+ private:
+  // No half-written file is left.
+  void Discard() {
+    file_.reset();
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+    closed_ = true;
+  }
+
+  std::filesystem::path path_;
+  std::optional<GrowingFile> file_;
+  bool closed_ = false;
+  std::uint64_t size_ = 0;
+  std::uint64_t audioStart_ = 0;
+  std::error_code error_;
+};
+
+}  // namespace
+
+bool WaitUnlessStopped(std::chrono::milliseconds time, std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any stopped;
+  std::unique_lock lock(mutex);
+  stopped.wait_for(lock, stop, time, [] { return false; });
+  return !stop.stop_requested();
+}
+
+bool IsPassingFailure(const http::Failure& failure) {
+  switch (failure.kind) {
+    case http::FailureKind::Network:
+    case http::FailureKind::Timeout:
+    case http::FailureKind::ShortBody:
+      return true;
+    case http::FailureKind::Status:
+      return failure.status >= 500 && failure.status <= 599;
+    default:
+      return false;
+  }
+}
+
+bool IsPassingServiceError(const ServiceError& error) {
+  return error.errNo == u"503" || error.errNo == u"13" || error.errNo == u"15" || error.errNo == u"18";
+}
+
+LongSynthesis::LongSynthesis(std::vector<std::string> requests, LongSynthesisSettings settings,
+                             LongSynthesisEvents events)
+    : requests_(std::move(requests)),
+      settings_(std::move(settings)),
+      events_(std::make_shared<const LongSynthesisEvents>(std::move(events))) {
+  worker_ = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
+}
+
+LongSynthesis::~LongSynthesis() { Stop(); }
+
+void LongSynthesis::Stop() {
+  worker_.request_stop();
+  if (worker_.joinable()) worker_.join();
+}
+
+void LongSynthesis::Run(std::stop_token stop) {
+  const std::size_t pieces = requests_.size();
+  http::Route route = settings_.route;
+  route.stop = stop;
+  // Each reply keeps its own limit; the whole file has none.
+  const http::BodyLimitFor limit = SynthesisReplyLimit;
+
+  const auto attempt = [&](const std::string& request) -> PieceOutcome {
+    for (int tries = 1;; ++tries) {
+      http::Outcome outcome = settings_.send(route, limit, request);
+      if (stop.stop_requested()) return SynthesisStopped{};
+      if (auto* reply = std::get_if<http::Reply>(&outcome)) {
+        std::optional<ServiceError> error = FindServiceError(reply->contentType, reply->body);
+        if (!error) return std::move(*reply);
+        if (tries == kPieceAttempts || !IsPassingServiceError(*error)) return *std::move(error);
+      } else {
+        auto& failure = std::get<http::Failure>(outcome);
+        if (tries == kPieceAttempts || !IsPassingFailure(failure)) return NetworkFailure{std::move(failure)};
+      }
+      if (!settings_.wait(kFirstRetryWait * (1 << (tries - 1)), stop)) return SynthesisStopped{};
+    }
+  };
+
+  LongSynthesisEnd end{0, pieces, AllPiecesCame{}};
+  JoinedFile file(settings_.audioPath);
+  Mp3Join join;
+  for (std::size_t index = 0; index < pieces; ++index) {
+    if (stop.stop_requested()) {
+      end.outcome = SynthesisStopped{};
+      break;
+    }
+    settings_.post([events = events_, starting = PieceStarting{index, pieces}] { events->starting(starting); });
+    PieceOutcome outcome = attempt(requests_[index]);
+    if (!std::holds_alternative<http::Reply>(outcome)) {
+      std::visit([&end](auto&& why) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(why)>, http::Reply>) end.outcome = std::move(why);
+      }, std::move(outcome));
+      break;
+    }
+    JoinStep step = join.Append(std::get<http::Reply>(outcome).body);
+    if (const auto* fault = std::get_if<JoinFault>(&step)) {
+      end.outcome = UnusableAudio{index, *fault};
+      break;
+    }
+    JoinedPiece& joined = std::get<JoinedPiece>(step);
+    if (!file.Append(joined.audio, join.HeaderSlotLength())) {
+      end.outcome = file.Failure();
+      end.piecesWritten = 0;
+      settings_.post([events = events_, end] { events->ended(end); });
+      return;
+    }
+    ++end.piecesWritten;
+    settings_.post([events = events_, came = PieceCame{index, pieces, std::move(joined.audio), file.Size(),
+                                                      file.AudioStart()}]() mutable { events->came(std::move(came)); });
+  }
+  if (end.piecesWritten > 0 && !file.Finish(join.HeaderFrame())) {
+    end.outcome = file.Failure();
+    end.piecesWritten = 0;
+  }
+  settings_.post([events = events_, end] { events->ended(end); });
+}
+
+}  // namespace quillora

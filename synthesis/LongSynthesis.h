@@ -1,0 +1,123 @@
+// A text of several pieces, heard as it comes: the pieces fetched one after
+// another on a worker thread of their own, a passing failure tried again, and
+// the joined audio written to its file as each piece comes, so that memory
+// does not grow with the text.
+//
+// Threads: the worker owns the requests, the waits between attempts, the join
+// and the file while it runs; the owner (the window's thread) owns this
+// object and hears of each step only through `post`, in order. Stop() and the
+// destructor end the worker before they return.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "platform/http/Sender.h"
+#include "synthesis/Mp3Join.h"
+#include "synthesis/SpeechSynthesis.h"
+
+namespace quillora {
+
+// A failed attempt at a piece is tried again up to this many attempts in all,
+// after a wait that doubles from the first.
+inline constexpr int kPieceAttempts = 3;
+inline constexpr std::chrono::milliseconds kFirstRetryWait{1000};
+
+// Waits for the time unless the stop comes first; false when it came.
+using StoppableWait = std::function<bool(std::chrono::milliseconds, std::stop_token)>;
+bool WaitUnlessStopped(std::chrono::milliseconds time, std::stop_token stop);
+
+// Runs the call on the owner's thread, after the calls posted before it.
+using Poster = std::function<void(std::function<void()>)>;
+
+struct LongSynthesisSettings {
+  http::Route route;  // its stop is the synthesis's own
+  http::Sender send;
+  std::filesystem::path audioPath;  // the temporary audio file to write
+  Poster post;
+  StoppableWait wait = &WaitUnlessStopped;
+};
+
+// A piece's request is about to go out (its first attempt).
+struct PieceStarting {
+  std::size_t index;  // from 0
+  std::size_t pieces;
+};
+
+// A piece's audio has come and is in the file.
+struct PieceCame {
+  std::size_t index;
+  std::size_t pieces;
+  std::string audio;           // its frames, as they stand in the joined stream
+  std::uint64_t fileSize = 0;  // the file's length up to the end of this piece
+  std::uint64_t audioStart = 0;  // where the file's audio begins, after its header frame
+};
+
+// The file holds every piece.
+struct AllPiecesCame {};
+
+// Ended at the owner's word (停止, a close).
+struct SynthesisStopped {};
+
+// A piece's audio could not join the pieces before it, a fault of the
+// service's: nothing of it is written.
+struct UnusableAudio {
+  std::size_t piece;  // from 0
+  JoinFault fault;
+
+  bool operator==(const UnusableAudio&) const = default;
+};
+
+// How the synthesis ended. The file holds `piecesWritten` pieces, whole, its
+// header frame written; with none there is no file.
+struct LongSynthesisEnd {
+  std::size_t piecesWritten = 0;
+  std::size_t pieces = 0;
+  std::variant<AllPiecesCame, SynthesisStopped, ServiceError, NetworkFailure, UnusableAudio, WriteFailure> outcome;
+};
+
+struct LongSynthesisEvents {
+  std::function<void(const PieceStarting&)> starting;
+  std::function<void(PieceCame)> came;
+  std::function<void(const LongSynthesisEnd&)> ended;
+};
+
+// Whether a failed attempt may pass with time: a connection that failed or
+// dropped, a time-out, a 5xx status, and the service's own 503 and rate
+// limits (err_no 13, 15 and 18). A daily or total quota does not pass.
+bool IsPassingFailure(const http::Failure& failure);
+bool IsPassingServiceError(const ServiceError& error);
+
+class LongSynthesis {
+ public:
+  // Starts the worker on the requests, in order.
+  LongSynthesis(std::vector<std::string> requests, LongSynthesisSettings settings, LongSynthesisEvents events);
+  ~LongSynthesis();
+  LongSynthesis(const LongSynthesis&) = delete;
+  LongSynthesis& operator=(const LongSynthesis&) = delete;
+
+  // Ends the fetching at once (the request in flight abandoned, a wait cut
+  // short, no request after it) and returns when the worker has ended; the
+  // file keeps the pieces that came, and the end is posted as ever.
+  void Stop();
+
+ private:
+  void Run(std::stop_token stop);
+
+  std::vector<std::string> requests_;
+  LongSynthesisSettings settings_;
+  // Shared with the calls posted, which may run after this object is gone.
+  std::shared_ptr<const LongSynthesisEvents> events_;
+  std::jthread worker_;
+};
+
+}  // namespace quillora

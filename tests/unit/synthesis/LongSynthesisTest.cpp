@@ -1,0 +1,287 @@
+#include "synthesis/LongSynthesis.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files/FileIo.h"
+#include "tests/support/files/ScratchFolder.h"
+#include "tests/support/sound/Mp3Frames.h"
+
+namespace quillora {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+// Ten frames of 16 kHz mono, the service's own form; `fill` tells the pieces apart.
+std::string PieceAudio(char fill) {
+  std::string audio;
+  for (int frame = 0; frame < 10; ++frame) audio += Frame(kMpeg2Layer3Mono, fill);
+  return audio;
+}
+
+http::Outcome Audio(char fill) { return http::Reply{200, "audio/mp3", PieceAudio(fill)}; }
+http::Outcome Failing(http::FailureKind kind, int status = 0) { return http::Failure{kind, status, "scripted"}; }
+http::Outcome Report(const std::string& errNo) {
+  return http::Reply{200, "application/json", R"({"err_no":)" + errNo + R"(,"err_msg":"scripted"})"};
+}
+
+std::vector<std::string> Requests(std::size_t count) {
+  std::vector<std::string> requests;
+  for (std::size_t index = 0; index < count; ++index) requests.push_back("request " + std::to_string(index));
+  return requests;
+}
+
+// A synthesis against a scripted sender (each request's attempts answered in
+// turn), with waits that pass at once but are recorded, and the posted calls
+// run on the test's thread as a window's loop runs them.
+class LongSynthesisRun : public ScratchFolderTest {
+ protected:
+  // The replies to each attempt, in the order the attempts come.
+  void Script(std::vector<http::Outcome> outcomes) { script_.assign(outcomes.begin(), outcomes.end()); }
+
+  LongSynthesisEnd Run(std::size_t pieces) {
+    LongSynthesisSettings settings;
+    settings.route = {{"tsn.example.test", 443}, {}, {}};
+    settings.send = [this](const http::Route&, const http::BodyLimitFor&, std::string_view request) {
+      std::lock_guard lock(mutex_);
+      sent_.emplace_back(request);
+      // The pieces before this one are on disk already.
+      onDisk_.push_back(IsFile(Path()) ? std::filesystem::file_size(Path()) : 0);
+      http::Outcome outcome = script_.empty() ? Audio('z') : script_.front();
+      if (!script_.empty()) script_.pop_front();
+      return outcome;
+    };
+    settings.audioPath = Path();
+    settings.post = [this](std::function<void()> call) {
+      std::lock_guard lock(mutex_);
+      posted_.push_back(std::move(call));
+      posting_.notify_all();
+    };
+    settings.wait = [this](std::chrono::milliseconds time, std::stop_token stop) {
+      {
+        std::lock_guard lock(mutex_);
+        waits_.push_back(time);
+      }
+      if (onWait_) onWait_();
+      return realWaits_ ? WaitUnlessStopped(time, stop) : !stop.stop_requested();
+    };
+    LongSynthesisEvents events;
+    events.starting = [this](const PieceStarting& starting) { log_.push_back("start " + std::to_string(starting.index)); };
+    events.came = [this](PieceCame came) {
+      log_.push_back("came " + std::to_string(came.index));
+      came_.push_back(std::move(came));
+    };
+    events.ended = [this](const LongSynthesisEnd& end) { end_ = end; };
+    synthesis_.emplace(Requests(pieces), std::move(settings), std::move(events));
+    RunPostedUntilEnded();
+    return *end_;
+  }
+
+  void RunPostedUntilEnded() {
+    while (!end_) {
+      std::function<void()> call;
+      {
+        std::unique_lock lock(mutex_);
+        ASSERT_TRUE(posting_.wait_for(lock, 60s, [this] { return !posted_.empty(); })) << "the synthesis never ended";
+        call = std::move(posted_.front());
+        posted_.pop_front();
+      }
+      call();
+    }
+  }
+
+  std::filesystem::path Path() const { return folder_ / "joined.mp3"; }
+
+  std::mutex mutex_;
+  std::condition_variable posting_;
+  std::deque<std::function<void()>> posted_;
+  std::deque<http::Outcome> script_;
+  std::vector<std::string> sent_;
+  std::vector<std::uintmax_t> onDisk_;
+  std::vector<std::chrono::milliseconds> waits_;
+  std::function<void()> onWait_;
+  bool realWaits_ = false;
+  std::vector<std::string> log_;
+  std::vector<PieceCame> came_;
+  std::optional<LongSynthesisEnd> end_;
+  std::optional<LongSynthesis> synthesis_;
+};
+
+struct RetryCase {
+  const char* label;
+  std::vector<http::Outcome> attempts;  // of the second piece; then audio
+  std::size_t tries;                    // attempts at that piece
+  bool ends;                            // the failure persists: the synthesis ends there
+};
+
+void PrintTo(const RetryCase& c, std::ostream* out) { *out << c.label; }
+
+class LongSynthesisRetry : public LongSynthesisRun, public ::testing::WithParamInterface<RetryCase> {};
+
+// A passing failure is tried again, up to three attempts a piece, 1 s and
+// then 2 s apart; any other ends the synthesis at once. Either way the
+// pieces before it stay in the file, whole.
+TEST_P(LongSynthesisRetry, PassingFailuresAreTriedAgainAndTheRestEndTheSynthesis) {
+  std::vector<http::Outcome> script{Audio('a')};
+  script.insert(script.end(), GetParam().attempts.begin(), GetParam().attempts.end());
+  Script(script);
+  const LongSynthesisEnd end = Run(3);
+
+  EXPECT_EQ(sent_.size(), 1 + GetParam().tries + (GetParam().ends ? 0 : 1));
+  const std::vector<std::chrono::milliseconds> allWaits{1000ms, 2000ms};
+  EXPECT_THAT(waits_, ElementsAreArray(allWaits.begin(), allWaits.begin() + (GetParam().tries - 1)));
+  EXPECT_EQ(end.piecesWritten, GetParam().ends ? 1u : 3u);
+  EXPECT_EQ(std::holds_alternative<AllPiecesCame>(end.outcome), !GetParam().ends);
+  // What came stays the audio; a failure writes no more after it.
+  const std::string audio = ReadWholeFile(Path());
+  ASSERT_FALSE(came_.empty());
+  EXPECT_EQ(audio.substr(came_[0].audioStart), PieceAudio('a') + (GetParam().ends ? "" : PieceAudio('z') + PieceAudio('z')));
+}
+
+using http::FailureKind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LongSynthesisRetry,
+    ::testing::Values(
+        RetryCase{"droppedOnce", {Failing(FailureKind::Network)}, 2, false},
+        RetryCase{"shortBodyOnce", {Failing(FailureKind::ShortBody)}, 2, false},
+        RetryCase{"timedOutTwice", {Failing(FailureKind::Timeout), Failing(FailureKind::Timeout)}, 3, false},
+        RetryCase{"status503", {Failing(FailureKind::Status, 503)}, 2, false},
+        RetryCase{"qpsLimit", {Report("13")}, 2, false},
+        RetryCase{"concurrencyLimit", {Report("15")}, 2, false},
+        RetryCase{"clusterLimit", {Report("18"), Report("18")}, 3, false},
+        RetryCase{"serviceBackend", {Report("503")}, 2, false},
+        RetryCase{"droppedThrice", {Failing(FailureKind::Network), Failing(FailureKind::Network),
+                                    Failing(FailureKind::Network)}, 3, true},
+        RetryCase{"rateLimitedThrice", {Report("18"), Report("13"), Report("15")}, 3, true},
+        RetryCase{"status404", {Failing(FailureKind::Status, 404)}, 1, true},
+        RetryCase{"tls", {Failing(FailureKind::Tls)}, 1, true},
+        RetryCase{"tooLarge", {Failing(FailureKind::TooLarge)}, 1, true},
+        RetryCase{"tokenRefused", {Report("502")}, 1, true},
+        RetryCase{"dailyQuota", {Report("4")}, 1, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(LongSynthesisRun, EachPieceIsInTheFileBeforeTheNextIsAskedFor) {
+  Script({Audio('a'), Audio('b'), Audio('c')});
+  const LongSynthesisEnd end = Run(3);
+  ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(end.outcome));
+  EXPECT_THAT(sent_, ElementsAre("request 0", "request 1", "request 2"));
+  EXPECT_THAT(log_, ElementsAre("start 0", "came 0", "start 1", "came 1", "start 2", "came 2"));
+  ASSERT_EQ(came_.size(), 3u);
+  EXPECT_THAT(onDisk_, ElementsAre(0, came_[0].fileSize, came_[1].fileSize));
+  // Each piece is handed on as it stands in the file, the file whole at the end.
+  const std::string audio = ReadWholeFile(Path());
+  EXPECT_EQ(audio.size(), came_[2].fileSize);
+  std::uint64_t at = came_[0].audioStart;
+  for (const PieceCame& came : came_) {
+    EXPECT_EQ(audio.substr(at, came.audio.size()), came.audio);
+    at += came.audio.size();
+  }
+  EXPECT_EQ(at, audio.size());
+}
+
+// Each reply gives its frames alone, tags and its own header frame dropped;
+// the file leads with the header frame that counts them all.
+TEST_F(LongSynthesisRun, TheFileIsTheJoinOfTheRepliesInOrder) {
+  const std::vector<std::string> replies{Id3v2Tag(20) + Frame(kMpeg2Layer3Mono, 'a') + Id3v1Tag(),
+                                         Frame(kMpeg2Layer3Mono32, 'b'),
+                                         Frame(kMpeg2Layer3Mono, 'c', true) + ApeTag("title")};
+  Script({http::Reply{200, "audio/mp3", replies[0]}, http::Reply{200, "audio/mp3", replies[1]},
+          http::Reply{200, "audio/mp3", replies[2]}});
+  ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(Run(3).outcome));
+  Mp3Join join;
+  std::string parts;
+  for (const std::string& reply : replies) parts += std::get<JoinedPiece>(join.Append(reply)).audio;
+  EXPECT_EQ(parts, Frame(kMpeg2Layer3Mono, 'a') + Frame(kMpeg2Layer3Mono32, 'b') + Frame(kMpeg2Layer3Mono, 'c', true));
+  EXPECT_EQ(join.HeaderFrame().substr(13, 4), "Xing");
+  EXPECT_EQ(ReadWholeFile(Path()), join.HeaderFrame() + parts);
+}
+
+struct UnusableCase {
+  const char* label;
+  std::vector<http::Outcome> replies;
+  UnusableAudio unusable;
+};
+
+void PrintTo(const UnusableCase& c, std::ostream* out) { *out << c.label; }
+
+class LongSynthesisUnusable : public LongSynthesisRun, public ::testing::WithParamInterface<UnusableCase> {};
+
+// A piece without a whole frame, or of another form than the first, ends
+// the synthesis as the service's fault: no request after it, nothing of it
+// written, the pieces before it kept.
+TEST_P(LongSynthesisUnusable, EndsTheSynthesisKeepingThePiecesBefore) {
+  Script(GetParam().replies);
+  const LongSynthesisEnd end = Run(5);
+  ASSERT_TRUE(std::holds_alternative<UnusableAudio>(end.outcome));
+  EXPECT_EQ(std::get<UnusableAudio>(end.outcome), GetParam().unusable);
+  EXPECT_EQ(sent_.size(), GetParam().unusable.piece + 1);
+  EXPECT_EQ(end.piecesWritten, GetParam().unusable.piece);
+  EXPECT_EQ(std::filesystem::exists(Path()), GetParam().unusable.piece > 0);
+}
+
+http::Outcome Reply(std::string body) { return http::Reply{200, "audio/mp3", std::move(body)}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LongSynthesisUnusable,
+    ::testing::Values(
+        UnusableCase{"noFrameInPieceOne", {Reply("ID3 audio")}, {0, JoinFault::NoAudio}},
+        UnusableCase{"emptyPieceThree", {Audio('a'), Audio('b'), Reply("")}, {2, JoinFault::NoAudio}},
+        UnusableCase{"otherSampleRateInPieceFour",
+                     {Audio('a'), Audio('b'), Audio('c'), Reply(Frame(kMpeg2Layer3Mono8))},
+                     {3, JoinFault::FormDiffers}},
+        UnusableCase{"stereoInTheLastPiece",
+                     {Audio('a'), Audio('b'), Audio('c'), Audio('d'), Reply(Frame(kMpeg2Layer3Stereo))},
+                     {4, JoinFault::FormDiffers}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(LongSynthesisRun, AFailureAtTheFirstPieceLeavesNoFile) {
+  Script({Failing(FailureKind::Tls)});
+  const LongSynthesisEnd end = Run(3);
+  EXPECT_TRUE(std::holds_alternative<NetworkFailure>(end.outcome));
+  EXPECT_EQ(end.piecesWritten, 0u);
+  EXPECT_FALSE(std::filesystem::exists(Path()));
+}
+
+// 停止 during the wait before another attempt ends it at once: no attempt
+// after it, and the pieces that came stay.
+TEST_F(LongSynthesisRun, AStopDuringAWaitEndsTheSynthesisWithNoRequestAfterIt) {
+  Script({Audio('a'), Failing(FailureKind::Network)});
+  // 停止 is pressed on the owner's thread while the worker waits.
+  realWaits_ = true;
+  onWait_ = [this] {
+    std::lock_guard lock(mutex_);
+    posted_.push_back([this] { synthesis_->Stop(); });
+    posting_.notify_all();
+  };
+  const LongSynthesisEnd end = Run(3);
+  EXPECT_TRUE(std::holds_alternative<SynthesisStopped>(end.outcome));
+  EXPECT_EQ(sent_.size(), 2u);
+  EXPECT_EQ(end.piecesWritten, 1u);
+  EXPECT_EQ(ReadWholeFile(Path()).substr(came_[0].audioStart), PieceAudio('a'));
+}
+
+TEST(WaitUnlessStopped, EndsAtTheStopAndSaysSo) {
+  std::stop_source stop;
+  EXPECT_TRUE(WaitUnlessStopped(1ms, stop.get_token()));
+  std::jthread stopper([&stop] {
+    std::this_thread::sleep_for(100ms);
+    stop.request_stop();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WaitUnlessStopped(60s, stop.get_token()));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "ended by the stop, not by the time";
+}
+
+}  // namespace
+}  // namespace quillora

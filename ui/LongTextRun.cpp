@@ -1,0 +1,101 @@
+#include "ui/LongTextRun.h"
+
+#include <QMetaObject>
+#include <QTimer>
+#include <utility>
+
+#include "platform/files/FileIo.h"
+#include "ui/MediaPlayerWidget.h"
+#include "ui/Unit1.h"
+
+namespace quillora {
+
+QString SynthesisProgressText(std::size_t piece, std::size_t pieces, std::chrono::steady_clock::duration elapsed) {
+  QString text = QStringLiteral("正在合成语音请稍候...");
+  if (pieces <= 1) return text;
+  text += QStringLiteral(" %1/%2").arg(piece + 1).arg(pieces);
+  if (piece == 0) return text;
+  // The pieces so far took this long each, and the rest will take as long.
+  const auto left = std::chrono::duration_cast<std::chrono::seconds>(elapsed * (pieces - piece) / piece).count();
+  const QString seconds = QStringLiteral("%1秒").arg(left % 60, left >= 60 ? 2 : 1, 10, QLatin1Char('0'));
+  return text + QStringLiteral(" 剩余约") + (left >= 60 ? QStringLiteral("%1分").arg(left / 60) : QString()) + seconds;
+}
+
+LongTextRun::LongTextRun(std::vector<std::string> requests, const http::Route& route, http::Sender send,
+                         std::filesystem::path file, MediaPlayerWidget& player, Window window)
+    : file_(std::move(file)), player_(player), window_(std::move(window)), started_(std::chrono::steady_clock::now()) {
+  LongSynthesisSettings settings;
+  settings.route = route;
+  settings.send = std::move(send);
+  settings.audioPath = file_;
+  // Each step reaches this object on the window's thread, in order; a step
+  // posted after this object is gone is dropped with it.
+  settings.post = [this](std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+  };
+  LongSynthesisEvents events;
+  events.starting = [this](const PieceStarting& starting) { Starting(starting); };
+  events.came = [this](PieceCame came) { Came(std::move(came)); };
+  events.ended = [this](const LongSynthesisEnd& end) { Ended(end); };
+  synthesis_ = std::make_unique<LongSynthesis>(std::move(requests), std::move(settings), std::move(events));
+}
+
+LongTextRun::~LongTextRun() = default;
+
+void LongTextRun::Feed(const std::function<void()>& call) {
+  if (!feeding_) return;
+  try {
+    call();
+  } catch (...) {
+    feeding_ = false;
+  }
+}
+
+void LongTextRun::Starting(const PieceStarting& starting) {
+  window_.showProgress(
+      SynthesisProgressText(starting.index, starting.pieces, std::chrono::steady_clock::now() - started_));
+}
+
+void LongTextRun::Came(PieceCame came) {
+  audioStart_ = came.audioStart;
+  fileSize_ = came.fileSize;
+  if (came.index > 0) {
+    Feed([&] { player_.AppendPiece(came.audio); });
+    return;
+  }
+  window_.audioBegins(file_);
+  // The first piece plays after the same wait as a text of one piece; the
+  // player is made meanwhile, and takes what comes in the meantime.
+  feeding_ = true;
+  Feed([&] {
+    player_.PrepareBackend();
+    player_.OpenPieces(file_);
+    player_.AppendPiece(came.audio);
+  });
+  QTimer::singleShot(kWaitBeforePlaying, this, [this] { Feed([this] { player_.Play(); }); });
+}
+
+void LongTextRun::Ended(const LongSynthesisEnd& end) {
+  fetching_ = false;
+  Feed([this] { player_.EndPieces(); });
+  window_.ended(end);
+}
+
+void LongTextRun::PlayFromStart() {
+  if (fileSize_ == 0) return;
+  feeding_ = true;
+  Feed([this] {
+    // Only what the worker has reported: a piece being written is not whole yet.
+    const std::string audio = ReadWholeFile(file_).substr(0, fileSize_).substr(audioStart_);
+    player_.OpenPieces(file_);
+    player_.AppendPiece(audio);
+    player_.Play();
+  });
+}
+
+void LongTextRun::Stop() {
+  feeding_ = false;
+  synthesis_->Stop();
+}
+
+}  // namespace quillora
