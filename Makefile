@@ -161,7 +161,7 @@ bench: bench-build
 	$(BENCH_BIN)/quillora_bench_typing $(BENCH_FLAGS)
 	$(BENCH_BIN)/quillora_bench_loading $(BENCH_FLAGS)
 	$(BENCH_BIN)/quillora_bench_request $(BENCH_FLAGS)
-	$(BENCH_BIN)/quillora_bench_longtext
+	$(BENCH_BIN)/quillora_bench_longtext $(BENCH_BUILD)/app/quillora_media
 	$(BENCH_BIN)/quillora_bench_sound $(BENCH_BUILD)/app/quillora_media tests/fixtures/hello.mp3 $(SOUND_RUNS)
 
 bench-soak: bench-build

@@ -13,6 +13,9 @@ if(QUILLORA_WINDOWS_SDK)
   # Qt's DLLs bring the toolchain's runtime DLLs with them: the program and
   # its module use those too, so one C++ runtime serves all of them.
   string(REPLACE "-static" "" CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS}")
+  # The stack protector's and fortify's library (DebianBuildFlags.cmake) is
+  # the exception: linked in, it needs no DLL of its own in the zip.
+  string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -l:libssp.a")
 
   # OpenSSL is linked in; Qt's build tools (moc, uic, rcc) are the host's.
   set(OPENSSL_ROOT_DIR ${QUILLORA_WINDOWS_SDK})
@@ -61,6 +64,7 @@ set(QUILLORA_POSIX_ONLY_TESTS
   crash_safety           # fork and SIGKILL
   unit_codepage_posix    # the UTF-8/GB18030 stand-in for the ANSI code page
   unit_profile_posix     # that stand-in in profile files
+  unit_profile_memory    # counts allocations by glibc's malloc_usable_size
   unit_settings_posix    # that stand-in in a new Config.ini
   unit_token_cache_posix # that stand-in in set.dat, and POSIX error texts
   unit_synthesis_posix   # names that differ in case only, symbolic links

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "platform/codepage/TextDecoding.h"
 #include "platform/error/UserFacingError.h"
@@ -31,7 +30,7 @@ std::u16string DecodeCacheFile(std::string_view bytes) {
 }
 
 // The value after the first "=" of the first line so named; empty when none is.
-std::u16string_view ValueOf(const std::vector<std::u16string_view>& lines, std::u16string_view name) {
+std::u16string_view ValueOf(const TextLines& lines, std::u16string_view name) {
   for (std::u16string_view line : lines) {
     const std::size_t equals = line.find(u'=');
     if (equals != std::u16string_view::npos && EqualsIgnoringAsciiCase(line.substr(0, equals), name)) {
@@ -62,8 +61,14 @@ std::optional<std::u16string> LoadTokenCache(const std::filesystem::path& progra
                                              const TextProtector& protector) {
   const std::filesystem::path file = SavedFile(CacheFile(programFolder));
   if (!IsFile(file)) return std::nullopt;
-  const std::u16string text = DecodeCacheFile(ReadWholeFile(file));
-  const std::vector<std::u16string_view> lines = SplitLines(UpToNul(text));
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(file, kMaxTokenCacheFileSize);
+  } catch (const FileTooLarge&) {
+    return std::u16string();  // as a token that cannot be unprotected: no token, and no box
+  }
+  const std::u16string text = DecodeCacheFile(bytes);
+  const TextLines lines = SplitLines(UpToNul(text));
 
   const std::u16string_view timeValue = ValueOf(lines, u"time");
   const std::optional<std::int64_t> expiry = StrToInt64(timeValue);

@@ -24,9 +24,16 @@ inline constexpr std::int64_t kTokenLifetimeSeconds = 2419200;  // 28 days
 void SaveTokenCache(const std::filesystem::path& programFolder, std::u16string_view token, const Clock& clock,
                     const TextProtector& protector);
 
+// set.dat holds two short lines, a protected token of well under a thousand
+// characters and its expiry, under 2 KiB even written by hand in UTF-16. A
+// larger file is none the program wrote and is not read: a set.dat of
+// gigabytes would otherwise be read whole into memory at every start.
+inline constexpr std::uintmax_t kMaxTokenCacheFileSize = 64 * 1024;
+
 // The cached token while it is valid (empty text when the file holds no token
-// line, or a token that cannot be unprotected); no value when there is no
-// set.dat or its expiry has passed. Throws UserFacingError when the file cannot
+// line, a token that cannot be unprotected, or is larger than
+// kMaxTokenCacheFileSize); no value when there is no set.dat or its expiry has
+// passed. Throws UserFacingError when the file cannot
 // be read or decoded, or its "time" is not an integer.
 std::optional<std::u16string> LoadTokenCache(const std::filesystem::path& programFolder, const Clock& clock,
                                              const TextProtector& protector);

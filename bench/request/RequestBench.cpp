@@ -1,8 +1,8 @@
 // The request path against a loopback TLS fake of the service, in one process:
 // the program's core operations of a synthesis (SynthesizeSpeech: the request
-// built, sent by http::Send, the reply checked for an error report and
-// written to a new temporary audio file; the window's 500 ms wait before
-// playing is left out) and of a token request (RequestToken: the request
+// of a text that fits one, built beforehand as the window builds it, sent by
+// http::Send, the reply checked for an error report and written to a new
+// temporary audio file; the window's 500 ms wait before playing is left out) and of a token request (RequestToken: the request
 // built and sent, the token cut and the reply masked), each against libcurl
 // fetching the same URL from the same service with the same TLS settings and
 // the reply handled alike.
@@ -60,11 +60,7 @@ std::string TokenReply() {
 
 // As much of the sample as one request to the endpoint holds: a longer text
 // is several requests, and the comparison is of one.
-std::u16string SpokenText(const http::Endpoint& endpoint) {
-  std::u16string text = MixedText(1000);
-  while (CountSynthesisRequests(endpoint, kToken, text, kChoices) > 1) text.pop_back();
-  return text;
-}
+std::u16string SpokenText(const http::Endpoint& endpoint) { return MixedTextOfOneRequest(endpoint, kToken, kChoices); }
 
 // Where the replies are written; emptied after each write, outside the timing.
 const std::filesystem::path& AudioFolder() {
@@ -91,11 +87,11 @@ std::string Url(const http::Endpoint& endpoint, const std::string& request) {
 // The time-outs are the ones the program gives its requests.
 void SynthesisCorePath(benchmark::State& state) {
   wire::FakeService service({}, {AudioReply()});
-  const SpeechOrder order{kToken, SpokenText(service.Address()), kChoices};
-  const SynthesisContext context{{service.Address(), service.Trust(), {}}, &http::Send, AudioFolder(),
-                                 [](std::size_t, std::size_t) { return true; }};
+  const std::string request =
+      BuildSynthesisRequests(service.Address(), kToken, SpokenText(service.Address()), kChoices).front();
+  const SynthesisContext context{{service.Address(), service.Trust(), {}}, &http::Send, AudioFolder()};
   for (auto _ : state) {
-    const SynthesisResult result = SynthesizeSpeech(order, context);
+    const SynthesisResult result = SynthesizeSpeech(request, context);
     const auto* written = std::get_if<AudioWritten>(&result);
     if (written == nullptr) {
       state.SkipWithError("the synthesis failed");

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,8 @@
 #include "bench/soak/LoopbackRelay.h"
 #include "bench/support/EndOfRun.h"
 #include "bench/support/OffscreenApplication.h"
+#include "bench/support/RatioTable.h"
+#include "bench/support/ResidentMemory.h"
 #include "bench/support/SampleText.h"
 #include "tests/support/sound/Mp3Frames.h"
 #include "tests/support/sound/SoundServer.h"
@@ -47,16 +50,8 @@ constexpr int kWarmUpOfTheRealPlayer = 50;
 // Well inside the fake service's own lifetime of a minute.
 constexpr auto kServiceTurn = std::chrono::seconds(40);
 
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
-}
-
 // Audio that the real player plays; for the recording player 64 KiB of whole
-// frames, for the pieces of the text to join.
+// frames.
 std::string AudioReply(bool playable) {
   std::string body;
   if (playable) {
@@ -86,6 +81,9 @@ class NotedPlayer final : public AudioPlayer {
     player_->Stop();
     events_ << QStringLiteral("stop");
   }
+  void OpenPieces(const std::filesystem::path& file) override { player_->OpenPieces(file); }
+  void AppendPiece(std::string_view audio) override { player_->AppendPiece(audio); }
+  void EndPieces() override { player_->EndPieces(); }
 
  private:
   std::unique_ptr<AudioPlayer> player_;
@@ -117,7 +115,10 @@ int Run(int count, const std::optional<QString>& mediaModule) {
   auto form = std::make_unique<TForm1>(std::move(services));
   form->show();
   testing::Control<QLineEdit>(*form, "Edit_Token")->setText(QStringLiteral("tok"));
-  form->findChild<LimitedMemo*>(QStringLiteral("Memo_text"))->SetContentText(MixedText(LimitedMemo::kUserLimit));
+  // A text of one request, with the window's own choices: each click is the
+  // synthesis that ends with its handler.
+  form->findChild<LimitedMemo*>(QStringLiteral("Memo_text"))
+      ->SetContentText(MixedTextOfOneRequest(world.endpointOfSynthesis, u"tok", {u"5", u"0", u"5", u"5"}));
   auto* generate = form->findChild<QPushButton*>(QStringLiteral("Button2"));
 
   long afterWarmUp = 0;
@@ -137,23 +138,23 @@ int Run(int count, const std::optional<QString>& mediaModule) {
       return 1;
     }
     world.playerEvents.clear();
-    if (synthesis == warmUp) afterWarmUp = ResidentKiB();
+    if (synthesis == warmUp) afterWarmUp = ResidentKiB(getpid());
     if (synthesis % 50 == 0) {
-      std::printf("%4d syntheses: VmRSS %ld KiB\n", synthesis, ResidentKiB());
+      std::printf("%4d syntheses: VmRSS %ld KiB\n", synthesis, ResidentKiB(getpid()));
       std::fflush(stdout);
     }
   }
-  const long afterAll = ResidentKiB();
+  const long afterAll = ResidentKiB(getpid());
   const std::size_t audioFiles = QDir(world.folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files).size();
   form->close();
   QApplication::processEvents();
   const std::size_t leftAfterClose =
       QDir(world.folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files).size();
 
-  const double ratio = static_cast<double>(afterAll) / static_cast<double>(afterWarmUp);
-  std::printf("\n%s: resident memory after %d syntheses %ld KiB, after %d %ld KiB: ratio %.3f, goal %.2f %s\n",
-              mediaModule ? "the real player" : "a recording player", count, afterAll, warmUp, afterWarmUp, ratio,
-              kGrowthGoal, ratio <= kGrowthGoal ? "met" : "MISSED");
+  std::printf("\n%s\n", mediaModule ? "the real player" : "a recording player");
+  PrintRatioHeading();
+  PrintRatio("VmRSS after " + std::to_string(count) + " syntheses", "VmRSS after " + std::to_string(warmUp),
+             static_cast<double>(afterAll), static_cast<double>(afterWarmUp), "KiB", kGrowthGoal);
   std::printf("temporary audio files: %zu before the close, %zu after it %s\n", audioFiles, leftAfterClose,
               leftAfterClose == 0 ? "met" : "MISSED");
   std::fflush(stdout);

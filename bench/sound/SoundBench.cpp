@@ -9,15 +9,11 @@
 //
 //   quillora_bench_sound MEDIA_MODULE MP3 [RUNS]   (7 runs unless given)
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 #include <QUrl>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +26,9 @@
 
 #include "app/MediaModule.h"
 #include "bench/support/EndOfRun.h"
+#include "bench/support/HeardProcess.h"
 #include "bench/support/OffscreenApplication.h"
+#include "bench/support/RatioTable.h"
 #include "platform/http/HttpClient.h"
 #include "tests/support/sound/SoundServer.h"
 #include "tests/support/wire/FakeService.h"
@@ -55,23 +53,6 @@ std::string AudioReply(const char* mp3File) {
   const std::string body{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   return "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
          body;
-}
-
-long long Ticks(SoundClock::time_point moment) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(moment.time_since_epoch()).count();
-}
-
-SoundClock::time_point FromTicks(long long ticks) { return SoundClock::time_point(std::chrono::nanoseconds(ticks)); }
-
-// The window idles in its event loop meanwhile, as the program's would.
-void Idle(std::chrono::milliseconds duration) {
-  QEventLoop loop;
-  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-double Milliseconds(SoundClock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
 }
 
 // The program's side of one run, in its own process: 生成, then 播放 once the
@@ -111,61 +92,29 @@ int OneProcess(const char* mediaModule, const char* mp3File) {
   return 0;
 }
 
-QProcessEnvironment ClientEnvironment(const testing::SoundServer& server) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const auto& [name, value] : server.ClientEnvironment())
-    environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-  return environment;
-}
-
-bool Finished(QProcess& process, const char* what) {
-  if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-    return true;
-  std::fprintf(stderr, "%s failed\n", what);
-  return false;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-void PrintRatio(const char* figure, double program, double baseline) {
-  const double ratio = program / baseline;
-  std::printf("%s: %.1f ms against %.1f ms: ratio %.3f, goal %.2f %s\n", figure, program, baseline, ratio, kGoal,
-              ratio <= kGoal ? "met" : "MISSED");
-}
-
 int Compare(const char* self, const char* mediaModule, const char* mp3File, int runs) {
   testing::SoundServer server;
   testing::MonitorRecording monitor(server);
-  const QProcessEnvironment environment = ClientEnvironment(server);
+  const QProcessEnvironment environment = SoundClientEnvironment(server);
   const QString uri = QUrl::fromLocalFile(QFileInfo(QString::fromUtf8(mp3File)).absoluteFilePath()).toString();
-  const auto firstSound = [&monitor](SoundClock::time_point from) -> std::optional<double> {
-    const auto sound = monitor.FirstSound(from, from + kListen);
-    if (!sound) return std::nullopt;
-    return Milliseconds(*sound - from);
-  };
+  const auto firstSound = [&monitor](SoundClock::time_point from) { return MillisecondsToSound(monitor, from, kListen); };
 
   std::vector<double> baseline, play, generate;
   for (int run = 1; run <= runs; ++run) {
-    QProcess launch;
-    launch.setProcessEnvironment(environment);
-    launch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const SoundClock::time_point launched = SoundClock::now();
-    launch.start(QStringLiteral("gst-launch-1.0"), {QStringLiteral("-q"), QStringLiteral("playbin"),
-                                                    QStringLiteral("uri=") + uri});
-    if (!Finished(launch, "gst-launch-1.0")) return 1;
-    const std::optional<double> launchMs = firstSound(launched);
+    const std::optional<Ran> launch =
+        RunToEnd(QStringLiteral("gst-launch-1.0"),
+                 {QStringLiteral("-q"), QStringLiteral("playbin"), QStringLiteral("uri=") + uri}, environment,
+                 "gst-launch-1.0");
+    if (!launch) return 1;
+    const std::optional<double> launchMs = firstSound(launch->started);
 
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QString::fromUtf8(self), {QStringLiteral("--one-process"), QString::fromUtf8(mediaModule),
-                                            QString::fromUtf8(mp3File)});
-    if (!Finished(program, "the program's run")) return 1;
+    const std::optional<Ran> program =
+        RunToEnd(QString::fromUtf8(self),
+                 {QStringLiteral("--one-process"), QString::fromUtf8(mediaModule), QString::fromUtf8(mp3File)},
+                 environment, "the program's run");
+    if (!program) return 1;
     long long replyRead = 0, played = 0;
-    if (std::sscanf(program.readAllStandardOutput().constData(), "%lld %lld", &replyRead, &played) != 2) return 1;
+    if (std::sscanf(program->output.constData(), "%lld %lld", &replyRead, &played) != 2) return 1;
     const std::optional<double> generateMs = firstSound(FromTicks(replyRead));
     const std::optional<double> playMs = firstSound(FromTicks(played));
     if (!launchMs || !generateMs || !playMs) {
@@ -179,8 +128,10 @@ int Compare(const char* self, const char* mediaModule, const char* mp3File, int 
                 run, baseline.back(), play.back(), *generateMs, generate.back());
   }
   std::printf("\nto the first sound, medians of %d runs each\n", runs);
-  PrintRatio("click on 播放 against a fresh gst-launch-1.0 playbin", Median(play), Median(baseline));
-  PrintRatio("reply's last byte to 生成's sound, less the 500 ms wait, against it", Median(generate), Median(baseline));
+  PrintRatioHeading();
+  const char* const launched = "a fresh gst-launch-1.0 playbin";
+  PrintRatio("click on 播放 to its sound", launched, Median(play), Median(baseline), "ms", kGoal);
+  PrintRatio("reply's end to 生成's sound, less the wait", launched, Median(generate), Median(baseline), "ms", kGoal);
   return 0;
 }
 

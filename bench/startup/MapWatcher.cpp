@@ -8,10 +8,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+
+#include "bench/support/ResidentMemory.h"
 
 namespace quillora::bench {
 
@@ -22,14 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kMapBound = 30s;
 constexpr auto kExitBound = 10s;
-
-long ResidentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
-}
 
 // Waits for the process to end; kills it when it does not within the bound.
 void Reap(pid_t pid) {

@@ -3,7 +3,6 @@
 // private Xvfb display.
 //
 //   quillora_bench_startup [--runs N] PROGRAM BASELINE
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "bench/startup/MapWatcher.h"
 #include "bench/startup/XvfbDisplay.h"
+#include "bench/support/RatioTable.h"
 
 namespace quillora::bench {
 
@@ -23,18 +23,6 @@ constexpr double kMemoryGoal = 1.3;
 // Long enough for the first paint and the work queued behind it.
 constexpr std::chrono::milliseconds kSettle{500};
 
-template <class T>
-T Median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-void PrintRatio(const char* what, double subject, double baseline, const char* unit, double goal) {
-  const double ratio = subject / baseline;
-  std::printf("%-28s %10.1f %-3s %10.1f %-3s %7.3f %6.2f %s\n", what, subject, unit, baseline, unit, ratio, goal,
-              ratio <= goal ? "met" : "MISSED");
-}
-
 int Run(int runs, const std::string& program, const std::string& baseline) {
   const XvfbDisplay display;
   MapWatcher watcher(display.Name());
@@ -43,7 +31,7 @@ int Run(int runs, const std::string& program, const std::string& baseline) {
   watcher.Launch(baseline, kSettle);
 
   std::vector<double> programSeconds, baselineSeconds;
-  std::vector<long> programKiB, baselineKiB;
+  std::vector<double> programKiB, baselineKiB;
   for (int run = 0; run < runs; ++run) {
     const LaunchFigures a = watcher.Launch(program, kSettle);
     const LaunchFigures b = watcher.Launch(baseline, kSettle);
@@ -54,13 +42,12 @@ int Run(int runs, const std::string& program, const std::string& baseline) {
     programKiB.push_back(a.residentKiB);
     baselineKiB.push_back(b.residentKiB);
   }
-  std::printf("\nmedians of %d runs on display %s\n%-28s %13s %14s %7s %6s\n", runs, display.Name().c_str(), "",
-              "program", "baseline", "ratio", "goal");
-  PrintRatio("start-up to window mapped", Median(programSeconds) * 1e3, Median(baselineSeconds) * 1e3, "ms",
-             kTimeGoal);
-  PrintRatio("resident memory (VmRSS)", static_cast<double>(Median(programKiB)),
-             static_cast<double>(Median(baselineKiB)), "KiB", kMemoryGoal);
-  std::fflush(stdout);
+  std::printf("\nmedians of %d runs on display %s\n", runs, display.Name().c_str());
+  PrintRatioHeading();
+  PrintRatio("start-up to window mapped", "a label window, start-up to mapped", Median(programSeconds) * 1e3,
+             Median(baselineSeconds) * 1e3, "ms", kTimeGoal);
+  PrintRatio("resident memory (VmRSS)", "a label window's resident memory", Median(programKiB), Median(baselineKiB),
+             "KiB", kMemoryGoal);
   return 0;
 }
 

@@ -2,8 +2,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
+#include "bench/support/RatioTable.h"
 
 namespace quillora::bench {
 
@@ -18,12 +17,6 @@ struct RatioGoal {
 std::vector<RatioGoal>& Goals() {
   static std::vector<RatioGoal> goals;
   return goals;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
@@ -50,20 +43,15 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 int RatioReporter::PrintRatios() const {
   int missed = 0;
-  std::printf("\n%-44s %-36s %12s %12s %7s %6s\n", "subject", "baseline", "subject", "baseline", "ratio", "goal");
+  PrintRatioHeading();
   for (const RatioGoal& goal : Goals()) {
     const auto subject = seconds_.find(goal.subject);
     const auto baseline = seconds_.find(goal.baseline);
     if (subject == seconds_.end() || baseline == seconds_.end()) continue;  // filtered out
-    const double a = Median(subject->second);
-    const double b = Median(baseline->second);
-    const double ratio = a / b;
-    const bool met = ratio <= goal.goal;
+    const bool met = PrintRatio(goal.subject, goal.baseline, Median(subject->second) * 1e3,
+                                Median(baseline->second) * 1e3, "ms", goal.goal);
     missed += met ? 0 : 1;
-    std::printf("%-44s %-36s %9.3f ms %9.3f ms %7.3f %6.2f %s\n", goal.subject.c_str(), goal.baseline.c_str(), a * 1e3,
-                b * 1e3, ratio, goal.goal, met ? "met" : "MISSED");
   }
-  std::fflush(stdout);
   return missed;
 }
 

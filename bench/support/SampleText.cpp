@@ -27,4 +27,11 @@ std::u16string MixedText(std::size_t units) {
   return text;
 }
 
+std::u16string MixedTextOfOneRequest(const http::Endpoint& endpoint, std::u16string_view token,
+                                     const VoiceChoices& choices) {
+  std::size_t units = 1000;
+  while (units > 1 && CountSynthesisRequests(endpoint, token, MixedText(units), choices) > 1) --units;
+  return MixedText(units);
+}
+
 }  // namespace quillora::bench

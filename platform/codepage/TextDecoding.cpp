@@ -73,18 +73,30 @@ std::u16string ToCrLf(std::u16string_view text) {
   return out;
 }
 
-std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
+TextLines::Iterator::Iterator(std::u16string_view text, std::size_t start) : text_(text), start_(start) {
+  if (start_ >= text_.size()) {
+    start_ = std::u16string_view::npos;
+    return;
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
+  std::size_t end = text_.find_first_of(u"\r\n", start_);
+  if (end == std::u16string_view::npos) end = text_.size();
+  line_ = text_.substr(start_, end - start_);
+  next_ = end;
+  if (next_ < text_.size()) next_ += text_.substr(next_).starts_with(u"\r\n") ? 2 : 1;
 }
+
+TextLines::Iterator& TextLines::Iterator::operator++() {
+  *this = Iterator(text_, next_);
+  return *this;
+}
+
+TextLines::Iterator TextLines::Iterator::operator++(int) {
+  Iterator before = *this;
+  ++*this;
+  return before;
+}
+
+TextLines SplitLines(std::u16string_view text) { return TextLines(text); }
 
 std::u16string_view UpToNul(std::u16string_view text) {
   return text.substr(0, text.find(u'\0'));

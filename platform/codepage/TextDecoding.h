@@ -8,10 +8,10 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillora {
 
@@ -52,9 +52,43 @@ inline constexpr char16_t kNoMappingMessage[] =
 // CR LF, a lone CR and a lone LF each become CR LF.
 std::u16string ToCrLf(std::u16string_view text);
 
-// Splits at CR LF, a lone CR or a lone LF; a break at the very end starts no
-// further line.
-std::vector<std::u16string_view> SplitLines(std::u16string_view text);
+// The lines of a text, split at CR LF, a lone CR or a lone LF; a break at the
+// very end starts no further line. Each line is found as the walk reaches it,
+// so a text of a million line breaks holds nothing for them.
+class TextLines {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::u16string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::u16string_view*;
+    using reference = const std::u16string_view&;
+
+    Iterator() = default;
+    Iterator(std::u16string_view text, std::size_t start);
+    reference operator*() const { return line_; }
+    pointer operator->() const { return &line_; }
+    Iterator& operator++();
+    Iterator operator++(int);
+    bool operator==(const Iterator& other) const { return start_ == other.start_; }
+
+   private:
+    std::u16string_view text_;
+    std::size_t start_ = std::u16string_view::npos;  // of this line; npos past the last one
+    std::size_t next_ = 0;                           // after this line's break
+    std::u16string_view line_;
+  };
+
+  explicit TextLines(std::u16string_view text) : text_(text) {}
+  Iterator begin() const { return Iterator(text_, 0); }
+  Iterator end() const { return Iterator(); }
+
+ private:
+  std::u16string_view text_;
+};
+
+TextLines SplitLines(std::u16string_view text);
 
 // The text before the first NUL.
 std::u16string_view UpToNul(std::u16string_view text);

@@ -1,8 +1,9 @@
 // A reply body held as a string of at most a given room, for Beast's parser.
-// Unlike Beast's string_body it reserves no more than that room for an
-// announced length, so a huge Content-Length costs nothing until its bytes
-// come, and a body that would outgrow the room is told apart from one that
-// fits it exactly.
+// Unlike Beast's string_body it reserves nothing ahead of the bytes: a huge
+// Content-Length costs nothing until its bytes come, the string never holds
+// more than twice what has come nor more than the room (or the announced
+// length, when that is less), and a body that would outgrow the room is told
+// apart from one that fits it exactly.
 #pragma once
 
 #include <boost/beast/core/buffers_range.hpp>
@@ -31,7 +32,7 @@ struct CappedStringBody {
     reader(boost::beast::http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
 
     void init(const boost::optional<std::uint64_t>& length, boost::system::error_code& error) {
-      if (length) body_.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, body_.room)));
+      ceiling_ = length ? static_cast<std::size_t>(std::min<std::uint64_t>(*length, body_.room)) : body_.room;
       error = {};
     }
 
@@ -40,6 +41,7 @@ struct CappedStringBody {
       std::size_t taken = 0;
       for (const auto buffer : boost::beast::buffers_range_ref(buffers)) {
         const std::size_t fits = std::min(buffer.size(), body_.room - body_.bytes.size());
+        MakeRoom(body_.bytes.size() + fits);
         body_.bytes.append(static_cast<const char*>(buffer.data()), fits);
         taken += fits;
         if (fits < buffer.size()) {
@@ -55,7 +57,20 @@ struct CappedStringBody {
     void finish(boost::system::error_code& error) { error = {}; }
 
    private:
+    // Doubles what has come, never past the ceiling. The string is grown into
+    // a fresh one, since std::string's own growth doubles its capacity
+    // whatever it is asked to reserve.
+    void MakeRoom(std::size_t needed) {
+      std::string& bytes = body_.bytes;
+      if (needed <= bytes.capacity()) return;
+      std::string larger;
+      larger.reserve(std::max(needed, std::min(2 * bytes.size(), std::max(ceiling_, needed))));
+      larger.append(bytes);
+      bytes.swap(larger);
+    }
+
     value_type& body_;
+    std::size_t ceiling_ = 0;  // the room, or the announced length when that is less
   };
 };
 

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "platform/codepage/TextDecoding.h"
 #include "platform/codepage/Utf.h"
@@ -21,40 +20,70 @@ namespace {
 // editor saved that way reads as the user sees it.
 enum class ProfileForm { Ansi, Utf8WithMark, Utf16Le };
 
-// Where one line lies, in the decoded text and in the file's bytes: its start,
+// Where one line lies, in the decoded text or in the file's bytes: its start,
 // the end of its text before the break, and the start of the next line.
 struct LineSpan {
   std::size_t begin, end, next;
 };
 
-// A profile file's text with a map back to its bytes. Without a UTF-16 mark
-// each line is decoded on its own, so that one line in another encoding (a
-// stray byte, a line pasted from elsewhere) garbles no other; and a write
-// splices new bytes in at line boundaries, so every line it does not touch
-// keeps its bytes exactly.
+// A profile file's text and its bytes. A write splices new bytes in at line
+// boundaries, so every line it does not touch keeps its bytes exactly; where a
+// boundary lies in the bytes is found by walking the lines again rather than
+// kept for every line, which a file of a million line breaks would make larger
+// than the file.
 struct ProfileFileText {
   std::string bytes;
   ProfileForm form;
   std::size_t markLength;
   std::u16string text;
-  std::vector<std::pair<LineSpan, LineSpan>> lines;  // units, bytes; 8-bit forms only
+
+  // Walks the lines of an 8-bit file, decoding each on its own so that one
+  // line in another encoding (a stray byte, a line pasted from elsewhere)
+  // garbles no other: visit(text, units, bytes) is given each line's decoded
+  // text and where it lies, and ends the walk by returning false. CR and LF are
+  // single bytes in UTF-8, GB18030 and every ANSI code page, never part of a
+  // longer character.
+  template <class Visit>
+  void ForEachLine(Visit&& visit) const {
+    const std::string_view all(bytes);
+    std::size_t start = markLength;
+    std::size_t unit = 0;
+    while (start < all.size()) {
+      std::size_t end = all.find_first_of("\r\n", start);
+      if (end == std::string_view::npos) end = all.size();
+      std::size_t next = end;
+      if (next < all.size()) next += all.substr(next).starts_with("\r\n") ? 2 : 1;
+      const std::string_view content = all.substr(start, end - start);
+      // Nothing to decode on a blank line, of which a damaged file may hold a million.
+      std::u16string line;
+      if (!content.empty()) line = form == ProfileForm::Utf8WithMark ? FromUtf8(content) : DecodeAnsi(content);
+      const LineSpan units{unit, unit + line.size(), unit + line.size() + (next - end)};
+      if (!visit(line, units, LineSpan{start, end, next})) return;
+      unit = units.next;
+      start = next;
+    }
+  }
 
   // The byte offset of a unit offset that lies on a line boundary.
   std::size_t ByteOffset(std::size_t unit) const {
     if (form == ProfileForm::Utf16Le) return markLength + 2 * unit;  // an odd last byte stays after the text
-    for (const auto& [units, spanBytes] : lines) {
-      if (unit == units.begin) return spanBytes.begin;
-      if (unit == units.end) return spanBytes.end;
-    }
-    return bytes.size();  // the end of the text
+    std::size_t offset = bytes.size();  // the end of the text
+    ForEachLine([&](const std::u16string&, const LineSpan& units, const LineSpan& spanBytes) {
+      if (unit == units.begin) offset = spanBytes.begin;
+      if (unit == units.end) offset = spanBytes.end;
+      return unit > units.end;
+    });
+    return offset;
   }
 
   // The bytes of the line that begins at that unit offset.
   std::string_view LineBytes(std::size_t unit) const {
-    for (const auto& [units, spanBytes] : lines) {
-      if (unit == units.begin) return std::string_view(bytes).substr(spanBytes.begin, spanBytes.end - spanBytes.begin);
-    }
-    return {};
+    std::string_view line;
+    ForEachLine([&](const std::u16string&, const LineSpan& units, const LineSpan& spanBytes) {
+      if (unit == units.begin) line = std::string_view(bytes).substr(spanBytes.begin, spanBytes.end - spanBytes.begin);
+      return unit > units.begin;
+    });
+    return line;
   }
 
   std::string Encode(std::u16string_view replacement, std::optional<std::size_t> sectionHeader) const {
@@ -72,29 +101,22 @@ struct ProfileFileText {
   }
 };
 
-// Decodes an 8-bit file a line at a time. CR and LF are single bytes in UTF-8,
-// GB18030 and every ANSI code page, never part of a longer character.
+// Decodes an 8-bit file a line at a time. No line's text is longer in units
+// than its bytes, so the text is reserved once.
 void DecodeLines(ProfileFileText& file) {
-  const std::string_view bytes(file.bytes);
-  std::size_t start = file.markLength;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::size_t next = end;
-    if (next < bytes.size()) next += bytes.substr(next).starts_with("\r\n") ? 2 : 1;
-    const std::string_view content = bytes.substr(start, end - start);
-    const std::size_t unitBegin = file.text.size();
-    file.text += file.form == ProfileForm::Utf8WithMark ? FromUtf8(content) : DecodeAnsi(content);
-    const std::size_t unitEnd = file.text.size();
-    for (char unit : bytes.substr(end, next - end)) file.text.push_back(static_cast<char16_t>(unit));
-    file.lines.push_back({{unitBegin, unitEnd, file.text.size()}, {start, end, next}});
-    start = next;
-  }
+  file.text.reserve(file.bytes.size() - file.markLength);
+  file.ForEachLine([&file](const std::u16string& text, const LineSpan&, const LineSpan& spanBytes) {
+    file.text += text;
+    for (std::size_t i = spanBytes.end; i < spanBytes.next; ++i) {
+      file.text.push_back(static_cast<char16_t>(file.bytes[i]));
+    }
+    return true;
+  });
 }
 
 ProfileFileText DecodeProfile(std::string bytes) {
   const ByteOrderMark mark = DetectByteOrderMark(bytes);
-  ProfileFileText file{std::move(bytes), ProfileForm::Ansi, mark.length, {}, {}};
+  ProfileFileText file{std::move(bytes), ProfileForm::Ansi, mark.length, {}};
   switch (mark.encoding) {
     case TextEncoding::Utf16Le:
       file.form = ProfileForm::Utf16Le;

@@ -1,9 +1,9 @@
 // The real player gives back what GStreamer hands it: over a few hundred
-// opens after the first few, played or failing, as many messages and elements
-// end as are made (a message holds the element that posted it). Counted by
-// GStreamer's leaks tracer, which watches every object of the process from
-// GStreamer's start: hence a program of its own, apart from the other tests of
-// the player.
+// opens after the first few, played, failing or of runs of pieces, as many
+// messages and elements end as are made (a message holds the element that
+// posted it). Counted by GStreamer's leaks tracer, which watches every object
+// of the process from GStreamer's start: hence a program of its own, apart
+// from the other tests of the player.
 #include <gst/gst.h>
 
 #include <QtTest>
@@ -88,20 +88,32 @@ class MediaPlayerReleaseTest : public QObject {
   }
   void cleanupTestCase() { listening_.reset(); }
 
+  // A run of pieces is given the file's bytes as its one piece.
   void NothingPilesUpOverManyOpens_data() {
     QTest::addColumn<QString>("file");
-    QTest::newRow("opened and played") << QStringLiteral(QUILLORA_FIXTURES "/hello.mp3");
-    QTest::newRow("not audio, failing to open") << QStringLiteral(QUILLORA_FIXTURES "/not-audio.mp3");
+    QTest::addColumn<bool>("asPieces");
+    QTest::newRow("opened and played") << QStringLiteral(QUILLORA_FIXTURES "/hello.mp3") << false;
+    QTest::newRow("not audio, failing to open") << QStringLiteral(QUILLORA_FIXTURES "/not-audio.mp3") << false;
+    QTest::newRow("a run of pieces, played") << QStringLiteral(QUILLORA_FIXTURES "/hello.mp3") << true;
   }
   void NothingPilesUpOverManyOpens() {
     QFETCH(QString, file);
+    QFETCH(bool, asPieces);
     MediaPlayerWidget widget;
     widget.SetBackendFactory(MediaModulePlayers(QStringLiteral(QUILLORA_MEDIA_MODULE)));
+    QFile audio(file);
+    QVERIFY(audio.open(QIODevice::ReadOnly));
+    const QByteArray bytes = audio.readAll();
     // Each count is taken with the player stopped, its threads ended.
-    const auto openAndPlay = [&widget, path = file.toStdString()](int times) {
+    const auto openAndPlay = [&widget, &bytes, asPieces, path = file.toStdString()](int times) {
       for (int round = 0; round < times; ++round) {
         try {
-          widget.Open(path);
+          if (asPieces) {
+            widget.OpenPieces(path);
+            widget.AppendPiece(std::string_view(bytes.constData(), bytes.size()));
+          } else {
+            widget.Open(path);
+          }
           widget.Play();
           SleepUntil(SoundClock::now() + kPlaying);
         } catch (const std::exception&) {

@@ -40,9 +40,11 @@ class MediaPlayerTest : public QObject {
   void Mp3IsHeardWhole() {
     MediaPlayerWidget widget;
     UseTheBuiltModule(widget);
+    widget.Open(kHello);
     const auto asked = SoundClock::now();
-    OpenAndPlay(widget, kHello);
-    // Play returned at once: the sound goes on in the background.
+    widget.Play();
+    // Play returned at once: the sound goes on in the background. (The open
+    // before it prerolls, which a loaded machine may stretch.)
     QVERIFY(SoundClock::now() - asked < kHelloSounds);
     const auto heard = listening_->Between(asked, asked + 3s);
     QVERIFY2(HelloHeardWhole(heard), heard ? qPrintable(QString::number(Seconds(heard->Length()))) : "silence");

@@ -16,10 +16,13 @@ using namespace testing;
 
 namespace {
 
-std::string HelloReply() {
+// tests/fixtures/hello.mp3: frames alone, no tag.
+std::string HelloFrames() {
   std::ifstream file(QUILLORA_FIXTURES "/hello.mp3", std::ios::binary);
-  return HttpReply("200 OK", "audio/mp3", {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
+
+std::string HelloReply() { return HttpReply("200 OK", "audio/mp3", HelloFrames()); }
 
 }  // namespace
 
@@ -132,8 +135,10 @@ class SoundWindowTest : public QObject {
 
   // A text of four requests, each answered after 0.6 s: the first piece is
   // heard while the rest still come, and the four replies as one sound, each
-  // one's frames in turn (34 frames of 576 samples at 16 kHz apiece), a
-  // dropped connection and a rate-limit reply on the way costing nothing.
+  // one's frames in turn (the fixture three times over, 34 frames of 576
+  // samples at 16 kHz apiece each time, so that a piece tried again still
+  // comes before the one before it has been heard), a dropped connection and
+  // a rate-limit reply on the way costing nothing.
   void ALongTextIsHeardAsItComesWholeAsOneSound_data() {
     QTest::addColumn<bool>("failures");
     QTest::newRow("as answered") << false;
@@ -141,20 +146,21 @@ class SoundWindowTest : public QObject {
   }
   void ALongTextIsHeardAsItComesWholeAsOneSound() {
     QFETCH(bool, failures);
-    const wire::ReplyScript audio{HelloReply(), 600ms};
+    const std::string hello = HelloFrames();
+    const wire::ReplyScript audio{HttpReply("200 OK", "audio/mp3", hello + hello + hello), 600ms};
     const wire::ReplyScript dropped{std::string(), 600ms, 0, 0ms, wire::AfterReply::Reset};
     const wire::ReplyScript limited{HttpReply("200 OK", "application/json", R"({"err_no":18,"err_msg":"limit"})")};
     auto form = OpenLong(failures ? std::vector{audio, dropped, audio, limited, audio} : std::vector{audio}, 4);
     const auto clicked = SoundClock::now();
     Click(*form, "Button2");
     std::optional<SoundClock::time_point> fetched;
-    const auto heard = listening_->Between(clicked, clicked + (failures ? 12s : 8s), [&] {
+    constexpr auto kHelloLasts = std::chrono::microseconds(34 * 576 * 1'000 / 16);
+    constexpr auto kJoinedSounds = 11 * kHelloLasts + kHelloSounds;
+    const auto heard = listening_->Between(clicked, clicked + kJoinedSounds + 4s, [&] {
       if (!fetched && Control(*form, "Button2")->isEnabled()) fetched = SoundClock::now();
     });
     QVERIFY(world_->prompts->messages.isEmpty());
     QCOMPARE(synthesis_->Requests().size(), std::size_t{failures ? 6u : 4u});
-    constexpr auto kHelloLasts = std::chrono::microseconds(34 * 576 * 1'000 / 16);
-    constexpr auto kJoinedSounds = 3 * kHelloLasts + kHelloSounds;
     QVERIFY2(heard && heard->Length() > kJoinedSounds - 120ms && heard->Length() < kJoinedSounds + 400ms,
              heard ? qPrintable(QString::number(Seconds(heard->Length()))) : "silence");
     QVERIFY(fetched.has_value());

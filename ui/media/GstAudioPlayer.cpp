@@ -3,14 +3,17 @@
 // for the media libraries. It drives playbin itself rather than through Qt
 // Multimedia, whose pipeline held the first sample back some 130 ms after it
 // started playing; here the first sample goes to the sound server at once.
+// A run of pieces has a pipeline of its own (GstPieceRun).
 #include <gst/gst.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "ui/AudioPlayer.h"
+#include "ui/media/GstPieceRun.h"
 
 namespace quillora {
 
@@ -55,6 +58,7 @@ class GstAudioPlayer final : public AudioPlayer {
   }
 
   ~GstAudioPlayer() override {
+    run_.reset();
     if (!playbin_) return;
     gst_element_set_state(playbin_, GST_STATE_NULL);
     gst_object_unref(playbin_);
@@ -87,7 +91,13 @@ class GstAudioPlayer final : public AudioPlayer {
     open_ = true;
   }
 
+  // A run that has played to its end stays open and silent: 播放 opens the
+  // file its pieces were joined into.
   void Play() override {
+    if (run_) {
+      run_->Play();
+      return;
+    }
     if (!open_) throw std::runtime_error("no file open");
     if (ended_.exchange(false)) {
       gst_element_seek_simple(playbin_, GST_FORMAT_TIME, static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH), 0);
@@ -96,20 +106,37 @@ class GstAudioPlayer final : public AudioPlayer {
   }
 
   // Back to the start with the sound server's stream released, so that the
-  // sound ends at once; the file stays open.
+  // sound ends at once; the file stays open. A run of pieces ends.
   void Stop() override {
+    if (run_) {
+      run_.reset();
+      return;
+    }
     if (!open_) return;
     gst_element_set_state(playbin_, GST_STATE_READY);
     ended_ = false;
   }
 
-  // PLACEHOLDER until the run of pieces is built.
-  void OpenPieces(const std::filesystem::path&) override { throw std::runtime_error("pieces: not yet"); }
-  void AppendPiece(std::string_view) override { throw std::runtime_error("pieces: not yet"); }
-  void EndPieces() override {}
+  // The pieces are played from the bytes appended, not from the file they
+  // are joined into.
+  void OpenPieces(const std::filesystem::path&) override {
+    Close();
+    if (!playbin_) throw std::runtime_error(unavailable_);
+    run_ = std::make_unique<GstPieceRun>();
+  }
+
+  // A piece that comes after its run was stopped or closed goes nowhere.
+  void AppendPiece(std::string_view audio) override {
+    if (run_) run_->Append(audio);
+  }
+
+  void EndPieces() override {
+    if (run_) run_->End();
+  }
 
  private:
   void Close() {
+    run_.reset();
     if (playbin_) gst_element_set_state(playbin_, GST_STATE_NULL);
     open_ = false;
     ended_ = false;
@@ -143,6 +170,7 @@ class GstAudioPlayer final : public AudioPlayer {
   }
 
   GstElement* playbin_ = nullptr;
+  std::unique_ptr<GstPieceRun> run_;
   std::string unavailable_;
   bool open_ = false;
   std::atomic<bool> ended_ = false;

@@ -140,5 +140,17 @@ TEST_F(TokenCacheTest, TokenThatCannotBeUnprotectedReadsAsEmpty) {
   EXPECT_EQ(LoadAt(kLastValidSecond), u"");
 }
 
+// set.dat is read to a limit of its own: a file beyond it restores no token
+// whatever it holds, shows nothing and reads no clock.
+TEST_F(TokenCacheTest, AFileBeyondItsLimitReadsAsNoToken) {
+  const std::string lines = "token=abc\r\n" + kTime;
+  WriteSetDat(lines + std::string(kMaxTokenCacheFileSize - lines.size(), '\n'));
+  EXPECT_EQ(LoadAt(kLastValidSecond), u"abc") << "a file of the limit is read";
+  const std::size_t readings = clock_.Readings();
+  WriteSetDat(lines + std::string(kMaxTokenCacheFileSize - lines.size() + 1, '\n'));
+  EXPECT_EQ(LoadAt(kLastValidSecond), u"");
+  EXPECT_EQ(clock_.Readings(), readings);
+}
+
 }  // namespace
 }  // namespace quillora

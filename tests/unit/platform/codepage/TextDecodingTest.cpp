@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "platform/codepage/Utf.h"
 
 namespace quillora {
@@ -70,10 +73,17 @@ TEST(LineBreaks, EveryFormBecomesCrLf) {
   EXPECT_EQ(ToCrLf(u"\r"), u"\r\n");
 }
 
+std::vector<std::u16string_view> LinesOf(std::u16string_view text) {
+  const TextLines lines = SplitLines(text);
+  return {lines.begin(), lines.end()};
+}
+
 TEST(LineBreaks, SplitsAtEveryForm) {
-  const auto lines = SplitLines(u"a\r\nb\rc\nd\n");
-  EXPECT_EQ(lines, (std::vector<std::u16string_view>{u"a", u"b", u"c", u"d"}));
-  EXPECT_EQ(SplitLines(u"a\n\nb"), (std::vector<std::u16string_view>{u"a", u"", u"b"}));
+  EXPECT_EQ(LinesOf(u"a\r\nb\rc\nd\n"), (std::vector<std::u16string_view>{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(LinesOf(u"a\n\nb"), (std::vector<std::u16string_view>{u"a", u"", u"b"}));
+  EXPECT_EQ(LinesOf(u"\r\r\n\n"), (std::vector<std::u16string_view>{u"", u"", u""}));
+  EXPECT_EQ(LinesOf(u"a\rb"), (std::vector<std::u16string_view>{u"a", u"b"}));
+  EXPECT_EQ(LinesOf(u""), std::vector<std::u16string_view>{});
 }
 
 TEST(LineBreaks, NulEndsTheText) {

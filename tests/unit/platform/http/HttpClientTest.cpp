@@ -25,11 +25,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// What reading one reply may hold at its peak: the body string, which may
-// grow to twice its bound and is copied once while it grows, and beyond that a
-// fixed allowance for the framing buffer (kFramingAllowance) and the client's
-// own objects.
-std::size_t ReplyMemoryBound(std::size_t maxBody) { return 3 * maxBody + 512 * 1024; }
+// What reading one reply may hold at its peak: the body string, which never
+// grows past its bound, and the smaller one it is copied from while it grows,
+// and beyond that a fixed allowance for the framing buffer (kFramingAllowance)
+// and the client's own objects.
+std::size_t ReplyMemoryBound(std::size_t maxBody) { return 2 * maxBody + 512 * 1024; }
 
 // Each file of cases/http is one reply framing or failure: the client must
 // send the case's request exactly, make of the reply what the case says, and
