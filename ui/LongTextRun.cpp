@@ -64,15 +64,16 @@ void LongTextRun::Came(PieceCame came) {
     return;
   }
   window_.audioBegins(file_);
-  // The first piece plays after the same wait as a text of one piece; the
-  // player is made meanwhile, and takes what comes in the meantime.
+  // The first piece plays after the same wait as a text of one piece, counted
+  // from its coming: the player is made and opened meanwhile, and takes what
+  // comes in the meantime.
+  QTimer::singleShot(kWaitBeforePlaying, this, [this] { Feed([this] { player_.Play(); }); });
   feeding_ = true;
   Feed([&] {
     player_.PrepareBackend();
     player_.OpenPieces(file_);
     player_.AppendPiece(came.audio);
   });
-  QTimer::singleShot(kWaitBeforePlaying, this, [this] { Feed([this] { player_.Play(); }); });
 }
 
 void LongTextRun::Ended(const LongSynthesisEnd& end) {

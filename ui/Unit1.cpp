@@ -262,8 +262,8 @@ void TForm1::FormClose(QObject*) {
   // A text of several pieces ends first, silenced, so that the cleanup finds
   // every file closed (the player's pieces too) and none written after it.
   if (longTextRun_) {
-    longTextRun_->Stop();
     StopPlayer();
+    longTextRun_->Stop();
   }
   // Through the hidden button's ordinary click path.
   synthesisPage_->Button10->click();
@@ -451,8 +451,9 @@ void TForm1::Button9Click(QObject*) {
 void TForm1::Button10Click(QObject*) { DeleteTempAudio(services_.programFolder); }
 
 void TForm1::Button11Click(QObject*) {
-  if (longTextRun_) longTextRun_->Stop();
+  // Silence first; the fetching ends after it.
   StopPlayer();
+  if (longTextRun_) longTextRun_->Stop();
 }
 
 void TForm1::StopPlayer() {
