@@ -68,7 +68,8 @@ void LongTextRun::Came(PieceCame came) {
   // from its coming: the player is made and opened meanwhile, and takes what
   // comes in the meantime.
   QTimer::singleShot(kWaitBeforePlaying, this, [this] { Feed([this] { player_.Play(); }); });
-  feeding_ = true;
+  // A piece that was on its way to this thread when 停止 came is kept, not heard.
+  feeding_ = !stopped_;
   Feed([&] {
     player_.PrepareBackend();
     player_.OpenPieces(file_);
@@ -95,6 +96,7 @@ void LongTextRun::PlayFromStart() {
 }
 
 void LongTextRun::Stop() {
+  stopped_ = true;
   feeding_ = false;
   synthesis_->Stop();
 }

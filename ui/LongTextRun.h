@@ -59,6 +59,7 @@ class LongTextRun : public QObject {
   Window window_;
   bool fetching_ = true;
   bool feeding_ = false;  // the player plays this run's pieces
+  bool stopped_ = false;  // 停止 or a close came
   std::uint64_t audioStart_ = 0, fileSize_ = 0;  // what the file holds so far
   std::chrono::steady_clock::time_point started_;
   std::unique_ptr<LongSynthesis> synthesis_;

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "synthesis/Mp3Join.h"
 #include "tests/support/sound/Mp3Frames.h"
@@ -200,6 +201,22 @@ class LongTextWindowTest : public QObject {
       QVERIFY(Control(*form, "Button2")->isEnabled());
       QCOMPARE(Panel(*form, 0), QStringLiteral("..."));
     }
+  }
+
+  // 停止 pressed while the first piece is on its way to the window's thread:
+  // that piece is kept as the current audio, and not heard.
+  void APieceOnItsWayWhenStoppedIsNotHeard() {
+    Serve({AudioReply(300ms)});
+    auto form = Open();
+    Click(*form, "Button2");
+    // The window's thread busy while the first piece comes and is posted to it.
+    std::this_thread::sleep_for(1s);
+    Click(*form, "Button11");
+    QTRY_VERIFY_WITH_TIMEOUT(Ended(*form), 30000);
+    QTest::qWait(1000);  // longer than the wait before playing
+    QCOMPARE(world_->playerEvents, QStringList{QStringLiteral("stop")});
+    QCOMPARE(TemporaryFiles().size(), 1);
+    QVERIFY(!form->CurrentAudioName().empty());
   }
 
   // 播放 while pieces come plays what came from its start, and then what
