@@ -172,9 +172,8 @@ void LongSynthesis::Run(std::stop_token stop) {
     JoinedPiece& joined = std::get<JoinedPiece>(step);
     if (!file.Append(joined.audio, join.HeaderSlotLength())) {
       end.outcome = file.Failure();
-      end.piecesWritten = 0;
-      settings_.post([events = events_, end] { events->ended(end); });
-      return;
+      end.piecesWritten = 0;  // the file is gone
+      break;
     }
     ++end.piecesWritten;
     settings_.post([events = events_, came = PieceCame{index, pieces, std::move(joined.audio), file.Size(),
