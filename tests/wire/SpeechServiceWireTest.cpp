@@ -33,7 +33,8 @@ class SpeechServiceWire : public ScratchFolderTest {
       return std::holds_alternative<AudioWritten>(SynthesizeSpeech(requests.front(), {route, &http::Send, folder_}));
     }
     std::promise<LongSynthesisEnd> ended;
-    LongSynthesisSettings settings{route, &http::Send, folder_ / "joined.mp3", [](std::function<void()> call) { call(); }};
+    LongSynthesisSettings settings{route, &http::Send, folder_ / "joined.mp3",
+                                   [](std::function<void()> call) { call(); }};
     settings.jobs = jobs;
     const LongSynthesis synthesis(std::move(requests), std::move(settings),
                                   {[](const PieceStarting&) {}, [](PieceCame) {},
