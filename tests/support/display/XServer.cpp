@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -47,7 +48,11 @@ void XServer::Start(const std::string& screen) {
   ::posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
   ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, QUILLORA_X_SERVER, &actions, nullptr, const_cast<char**>(arguments), environ) != 0) pid = 0;
+  if (const int error =
+          ::posix_spawn(&pid, QUILLORA_X_SERVER, &actions, nullptr, const_cast<char**>(arguments), environ)) {
+    std::ofstream(log_, std::ios::app) << "cannot start " << QUILLORA_X_SERVER << ": " << std::strerror(error) << '\n';
+    pid = 0;
+  }
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(channel[1]);
   // A server that neither says its display nor ends is given up on.
