@@ -111,7 +111,9 @@ std::string RunLauncher(const char* action, const std::filesystem::path& folder)
   int status = 0;
   while (::waitpid(launcher, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(std::string("sound-server ") + action + " failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(std::string("sound-server ") + action + " failed");
+  }
   return printed;
 }
 
