@@ -46,12 +46,8 @@ std::string BuildSynthesisRequest(std::string_view host, std::u16string_view tok
   std::string request = "GET /text2audio?lan=zh&ctp=1&cuid=0001&tok=" + ToTargetText(token) +
                         "&tex=" + PercentEncodeText(WithoutLineBreaks(text)) + "&vol=" + ToTargetText(choices.vol) +
                         "&per=" + ToTargetText(choices.per) + "&spd=" + ToTargetText(choices.spd) +
-                        "&pit=" + ToTargetText(choices.pit) + " HTTP/1.1\r\nHost: ";
-  request += host;
-  request += "\r\n";
-  request += http::kAcceptAndUserAgent;
-  request += "\r\n";
-  return request;
+                        "&pit=" + ToTargetText(choices.pit) + " HTTP/1.1\r\n";
+  return request + http::ClosingHeaderLines(host);
 }
 
 

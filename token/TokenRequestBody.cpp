@@ -54,13 +54,8 @@ std::string BuildTokenRequest(std::string_view host, std::string_view boundary, 
       "Connection: keep-alive\r\n"
       "Content-Type: multipart/form-data; boundary=";
   request += boundary;
-  request += "\r\nContent-Length: " + std::to_string(body.size());
-  request += "\r\nHost: ";
-  request += host;
-  request += "\r\n";
-  request += http::kAcceptAndUserAgent;
-  request += "\r\n";
-  return request + body;
+  request += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  return request + http::ClosingHeaderLines(host) + body;
 }
 
 }  // namespace quillora

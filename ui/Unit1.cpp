@@ -15,6 +15,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
+#include "platform/protect/TextProtector.h"
 #include "settings/Credentials.h"
 #include "ui/MessagePump.h"
 #include "synthesis/SpeechSynthesis.h"
@@ -225,14 +226,18 @@ void TForm1::FormCreate(QObject*) {
   // Config.ini is reported and restores nothing, and the window still comes
   // up whole, with the player hidden. What is restored goes into the settings
   // page's boxes when that page is built.
-  QString tokenCacheError;
+  // A key that cannot be used fails the token cache and the stored secret
+  // alike: it is told once.
+  bool protectionFailureShown = false;
   try {
     if (auto token = LoadTokenCache(services_.programFolder, *services_.clock, *services_.protector)) {
       restored_.token = std::move(*token);
     }
+  } catch (const ProtectionUnavailable&) {
+    protectionFailureShown = true;
+    ShowStandardError(*services_.prompts, this);
   } catch (...) {
-    tokenCacheError = StandardErrorText(std::current_exception());
-    services_.prompts->ShowError(this, tokenCacheError);
+    ShowStandardError(*services_.prompts, this);
   }
   try {
     if (auto credentials = LoadCredentials(services_.programFolder, *services_.protector)) {
@@ -241,10 +246,7 @@ void TForm1::FormCreate(QObject*) {
       unreadSecret_ = std::move(credentials->unreadSecret);
       unreadConfig_ = std::move(credentials->unreadFile);
       if (unreadConfig_) ShowStandardError(*services_.prompts, this, *unreadConfig_);
-      // A key that cannot be read fails the token cache the same way: one box.
-      if (unreadSecret_ && WithFullStop(unreadSecret_->reason) != tokenCacheError.toStdU16String()) {
-        ShowStandardError(*services_.prompts, this, unreadSecret_->reason);
-      }
+      if (unreadSecret_ && !protectionFailureShown) ShowStandardError(*services_.prompts, this, unreadSecret_->reason);
     }
   } catch (...) {
     ShowStandardError(*services_.prompts, this);

@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/startup/MapWatcher.h"
-#include "bench/startup/XvfbDisplay.h"
 #include "bench/support/RatioTable.h"
+#include "tests/support/display/XServer.h"
 
 namespace quillora::bench {
 
@@ -24,8 +25,9 @@ constexpr double kMemoryGoal = 1.3;
 constexpr std::chrono::milliseconds kSettle{500};
 
 int Run(int runs, const std::string& program, const std::string& baseline) {
-  const XvfbDisplay display;
-  MapWatcher watcher(display.Name());
+  const testing::XServer display("1280x1024x24");
+  if (display.Display().empty()) throw std::runtime_error("Xvfb did not start: " + display.Log());
+  MapWatcher watcher(display.Display());
   // One unmeasured run each fills the page cache and the font cache.
   watcher.Launch(program, kSettle);
   watcher.Launch(baseline, kSettle);
@@ -42,7 +44,7 @@ int Run(int runs, const std::string& program, const std::string& baseline) {
     programKiB.push_back(a.residentKiB);
     baselineKiB.push_back(b.residentKiB);
   }
-  std::printf("\nmedians of %d runs on display %s\n", runs, display.Name().c_str());
+  std::printf("\nmedians of %d runs on display %s\n", runs, display.Display().c_str());
   PrintRatioHeading();
   PrintRatio("start-up to window mapped", "a label window, start-up to mapped", Median(programSeconds) * 1e3,
              Median(baselineSeconds) * 1e3, "ms", kTimeGoal);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/files/FileDescriptor.h"
+#include "platform/files/ReadUpToLimit.h"
 #include "platform/files/SaveTemporaries.h"
 
 namespace quillora {
@@ -59,26 +60,17 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
   if (::fstat(file.Get(), &status) != 0) fail(errno);
   if (S_ISDIR(status.st_mode)) fail(EISDIR);
   if (!S_ISREG(status.st_mode)) fail(EINVAL);
-  const auto fileSize = static_cast<std::uintmax_t>(status.st_size);
-  if (fileSize > sizeLimit) throw FileTooLarge(path, fileSize);
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(fileSize));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
+  const auto readChunk = [&](char* buffer, std::size_t capacity) {
+    for (;;) {
+      const ssize_t got = ::read(file.Get(), buffer, capacity);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) fail(errno);
     }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    // A file that grows while it is read is held to the same limit.
-    if (bytes.size() > sizeLimit) {
-      if (::fstat(file.Get(), &status) != 0) status.st_size = 0;
-      throw FileTooLarge(path, std::max(static_cast<std::uintmax_t>(status.st_size), bytes.size()));
-    }
-  }
-  return bytes;
+  };
+  const auto sizeNow = [&]() -> std::uintmax_t {
+    return ::fstat(file.Get(), &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
+  };
+  return ReadUpToLimit(path, static_cast<std::uintmax_t>(status.st_size), sizeLimit, readChunk, sizeNow);
 }
 
 GrowingFile::GrowingFile(const std::filesystem::path& path)

@@ -7,6 +7,7 @@
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ReadUpToLimit.h"
 #include "platform/files/SaveTemporaries.h"
 
 namespace quillora {
@@ -89,23 +90,15 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
   }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size)) fail();
-  const auto fileSize = static_cast<std::uintmax_t>(size.QuadPart);
-  if (fileSize > sizeLimit) throw FileTooLarge(path, fileSize);
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(fileSize));
-  char buffer[65536];
-  for (;;) {
+  const auto readChunk = [&](char* buffer, std::size_t capacity) {
     DWORD got = 0;
-    if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) fail();
-    if (got == 0) break;
-    bytes.append(buffer, got);
-    // A file that grows while it is read is held to the same limit.
-    if (bytes.size() > sizeLimit) {
-      if (!GetFileSizeEx(file.Get(), &size)) size.QuadPart = 0;
-      throw FileTooLarge(path, std::max(static_cast<std::uintmax_t>(size.QuadPart), bytes.size()));
-    }
-  }
-  return bytes;
+    if (!ReadFile(file.Get(), buffer, static_cast<DWORD>(capacity), &got, nullptr)) fail();
+    return static_cast<std::size_t>(got);
+  };
+  const auto sizeNow = [&]() -> std::uintmax_t {
+    return GetFileSizeEx(file.Get(), &size) ? static_cast<std::uintmax_t>(size.QuadPart) : 0;
+  };
+  return ReadUpToLimit(path, static_cast<std::uintmax_t>(size.QuadPart), sizeLimit, readChunk, sizeNow);
 }
 
 // A new file in the user's folder takes the folder's security, the user's own.

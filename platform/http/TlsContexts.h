@@ -7,7 +7,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <variant>
 
-#include "platform/http/HttpClient.h"
+#include "platform/http/Sender.h"
 
 namespace quillora::http {
 

@@ -5,7 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error/UserFacingError.h"
+
 namespace quillora {
+
+// What Unprotect throws when no value can be unprotected for now: the key (or
+// the system's protection) is there but cannot be used, whatever the value.
+class ProtectionUnavailable : public UserFacingError {
+ public:
+  using UserFacingError::UserFacingError;
+};
 
 class TextProtector {
  public:
@@ -17,9 +26,9 @@ class TextProtector {
 
   // A value in protected form is unprotected, and reads as empty when it can
   // never be (another user's key, another machine, tampered). Any other value
-  // is a plain one and comes back unchanged. Throws UserFacingError, naming
-  // what failed and why, when it cannot be unprotected for now (the key is
-  // there but cannot be read or used): the stored value must then be kept.
+  // is a plain one and comes back unchanged. Throws ProtectionUnavailable,
+  // naming what failed and why, when it cannot be unprotected for now (the key
+  // is there but cannot be read or used): the stored value must then be kept.
   virtual std::u16string Unprotect(std::u16string_view stored) const = 0;
 };
 

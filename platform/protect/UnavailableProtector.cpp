@@ -14,7 +14,7 @@ std::u16string UnavailableProtector::Protect(std::u16string_view plain) const {
 
 std::u16string UnavailableProtector::Unprotect(std::u16string_view stored) const {
   if (!UserTextProtector::IsProtected(stored)) return std::u16string(stored);
-  throw UserFacingError(reason_);
+  throw ProtectionUnavailable(reason_);
 }
 
 }  // namespace quillora

@@ -16,8 +16,8 @@ class UnavailableProtector final : public TextProtector {
   // Throws UserFacingError with the reason for any text but the empty one.
   std::u16string Protect(std::u16string_view plain) const override;
 
-  // A plain value comes back unchanged; a protected one throws UserFacingError
-  // with the reason.
+  // A plain value comes back unchanged; a protected one throws
+  // ProtectionUnavailable with the reason.
   std::u16string Unprotect(std::u16string_view stored) const override;
 
  private:

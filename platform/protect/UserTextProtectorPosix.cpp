@@ -110,7 +110,12 @@ std::u16string UserTextProtector::Unprotect(std::u16string_view stored) const {
   if (!sealed) return {};
   // No key at all: the value was protected under someone else's. A key that
   // is there but cannot be used throws, so that the value is kept.
-  const std::optional<protect::Key> key = protect::ReadKey(keyFile_);
+  std::optional<protect::Key> key;
+  try {
+    key = protect::ReadKey(keyFile_);
+  } catch (const UserFacingError& error) {
+    throw ProtectionUnavailable(error.message());
+  }
   if (!key) return {};
   const std::optional<std::string> plain = Open(*key, *sealed);
   return plain ? FromUtf8(*plain) : std::u16string();

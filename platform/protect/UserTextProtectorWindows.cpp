@@ -108,8 +108,8 @@ std::u16string UserTextProtector::Unprotect(std::u16string_view stored) const {
   if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
     const DWORD error = GetLastError();
     if (NeverReadable(error)) return {};
-    throw UserFacingError(u"The protected text cannot be read for now. " +
-                          SystemErrorText(std::error_code(static_cast<int>(error), std::system_category())));
+    throw ProtectionUnavailable(u"The protected text cannot be read for now. " +
+                                SystemErrorText(std::error_code(static_cast<int>(error), std::system_category())));
   }
   return FromUtf8(out.bytes());
 }

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
-#include <poll.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "platform/instance/SingleInstance.h"
+#include "tests/support/display/XServer.h"
 
 extern char** environ;
 
@@ -199,7 +199,7 @@ TEST(ProgramProcess, TwentyStartsAtOnceLeaveOneRunning) {
 
 // Each of these users has no passwd entry, no home folder and no runtime
 // folder: the claim goes to /tmp/quillora-<uid>, made afresh for each test.
-class ProgramAsUser : public testing::Test {
+class ProgramAsUser : public ::testing::Test {
  protected:
   void Prepare(uid_t uid) {
     uid_ = uid;
@@ -300,69 +300,8 @@ int RunCommand(const std::vector<std::string>& command, std::string* output = nu
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A private X server for as long as it lives, on a display it chose itself.
-class XServer {
- public:
-  XServer() {
-    // Two servers starting at once may pick the same free display, and one
-    // of them then fails: it is tried again.
-    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) Start();
-  }
-  // Ended politely, so that it removes its lock file and socket.
-  ~XServer() {
-    if (pid_ != 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    std::filesystem::remove(log_);
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  // Empty when the server did not start.
-  const std::string& Display() const { return display_; }
-  std::string Log() const {
-    std::ifstream log(log_);
-    std::ostringstream text;
-    text << log.rdbuf();
-    return text.str();
-  }
-
- private:
-  void Start() {
-    // The write end stays open across the exec: the server writes its display there.
-    int channel[2];
-    if (::pipe(channel) != 0) return;
-    ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
-    const std::string fd = std::to_string(channel[1]);
-    const char* arguments[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                               nullptr};
-    // What it says goes to a log of its own, shown when it does not start.
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(arguments), environ) != 0) pid = 0;
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(channel[1]);
-    // A server that neither says its display nor ends is given up on.
-    pollfd said{channel[0], POLLIN, 0};
-    char number[32] = {};
-    const ssize_t count =
-        pid != 0 && ::poll(&said, 1, 10000) == 1 ? ::read(channel[0], number, sizeof number - 1) : 0;
-    ::close(channel[0]);
-    if (count > 1) {
-      pid_ = pid;
-      display_ = ":" + std::string(number, static_cast<std::size_t>(count - 1));
-    } else if (pid != 0) {
-      Kill(pid);
-    }
-  }
-
-  const std::string log_ = "/tmp/quillora-xvfb-" + std::to_string(::getpid()) + ".log";
-  pid_t pid_ = 0;
-  std::string display_;
-};
+// The screen of the private X server, where the window fits whole.
+constexpr char kScreen[] = "1024x768x24";
 
 // The caption of the main window, and of a message box the program shows.
 constexpr char kWindowCaption[] = "^文本语音合成系统1\\.01\\.20180207$";
@@ -437,7 +376,7 @@ void Touch(const std::filesystem::path& file) { std::ofstream(file) << "sound"; 
 TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
   namespace fs = std::filesystem;
   ASSERT_FALSE(ClaimIsHeld()) << "another instance is running";
-  const XServer server;
+  const testing::XServer server(kScreen);
   ASSERT_FALSE(server.Display().empty()) << "no X server: " << server.Log();
   ASSERT_EQ(::setenv("DISPLAY", server.Display().c_str(), 1), 0);
 
@@ -474,7 +413,7 @@ TEST(ProgramProcess, ClosingDeletesTheTemporaryAudioAndNothingElse) {
 // once the box is dismissed.
 TEST(ProgramProcess, ConfigTooLargeToReadIsToldThenTheWindowOpens) {
   ASSERT_FALSE(ClaimIsHeld()) << "another instance is running";
-  const XServer server;
+  const testing::XServer server(kScreen);
   ASSERT_FALSE(server.Display().empty()) << "no X server: " << server.Log();
   ASSERT_EQ(::setenv("DISPLAY", server.Display().c_str(), 1), 0);
   const ProgramCopy copy("large-config");

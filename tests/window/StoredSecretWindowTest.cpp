@@ -15,6 +15,29 @@ namespace {
 
 QByteArray Bytes(const std::u16string& text) { return QString::fromStdU16String(text).toUtf8(); }
 
+// The user's protector, whose key fails another way once it has failed: put
+// right in its mode, but no longer a key, as a repair half done between two
+// reads would leave it.
+class KeyFailingAgainOtherwise final : public TextProtector {
+ public:
+  explicit KeyFailingAgainOtherwise(std::filesystem::path keyFile)
+      : keyFile_(std::move(keyFile)), protector_(keyFile_) {}
+  std::u16string Protect(std::u16string_view plain) const override { return protector_.Protect(plain); }
+  std::u16string Unprotect(std::u16string_view stored) const override {
+    try {
+      return protector_.Unprotect(stored);
+    } catch (...) {
+      WriteFile(QString::fromStdU16String(keyFile_.u16string()), "not a key");
+      ::chmod(keyFile_.c_str(), 0600);
+      throw;
+    }
+  }
+
+ private:
+  std::filesystem::path keyFile_;
+  UserTextProtector protector_;
+};
+
 }  // namespace
 
 class StoredSecretWindowTest : public QObject {
@@ -56,6 +79,20 @@ class StoredSecretWindowTest : public QObject {
     QCOMPARE(Control<QLineEdit>(*form, "Edit_AppID")->text(), QStringLiteral("myAppId"));
     QCOMPARE(Control<QLineEdit>(*form, "Edit_SecretKey")->text(), QString());
     QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString());
+  }
+
+  // One key, one box: the token cache's failure is the key's, and the stored
+  // secret's is not told again even when the key fails another way by then.
+  void UnusableKeyIsToldOnceThoughItFailsAnotherWayOnItsNextRead() {
+    StoreProtectedValuesAndSpoilTheKey();
+    Services services = world_->MakeServices();
+    services.protector = std::make_shared<KeyFailingAgainOtherwise>(KeyFile());
+    auto form = std::make_unique<TForm1>(std::move(services));
+    const QString keyFile = QString::fromStdU16String(KeyFile().u16string());
+    QCOMPARE(world_->prompts->errors,
+             QStringList({"Cannot open file \"" + keyFile + "\". The file must belong to the user and be readable "
+                          "and writable by the user alone (mode 0600)"}));
+    QCOMPARE(Control<QLineEdit>(*form, "Edit_AppID")->text(), QStringLiteral("myAppId"));
   }
 
   void SaveKeepsTheSecretItCouldNotRead() {

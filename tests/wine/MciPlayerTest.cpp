@@ -1,5 +1,5 @@
 // The MCI player module, loaded through its one entry as the program loads it.
-// ctest gives these tests a sound server of their own (tests/wine/sound-server),
+// ctest gives these tests a sound server of their own (tests/support/sound),
 // but Wine may still have no sound device, so a playable file may fail to open
 // too: the cases hold for either outcome of that open and test what must
 // always be so, and what holds only where it plays, only there.

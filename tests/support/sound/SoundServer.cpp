@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -22,7 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kSink = "quillora_null";
+// Where in this object's folder the launcher keeps the server: the launcher
+// clears and makes it.
+constexpr char kLauncherFolder[] = "server";
+// The null sink's monitor, the server's one source.
+constexpr char kMonitor[] = "@DEFAULT_MONITOR@";
 constexpr auto kStartBound = 20s;
 // Louder than this is sound: -60 dBFS.
 constexpr int kSilence = 32;
@@ -82,8 +87,35 @@ void End(pid_t child) {
   ::waitpid(child, nullptr, 0);
 }
 
-// Reaps the child when it has ended.
-bool Exited(pid_t child) { return ::waitpid(child, nullptr, WNOHANG) == child; }
+// Runs the launcher, tests/support/sound/sound-server, with the action on the
+// folder and waits for it: what it printed, or a failure.
+std::string RunLauncher(const char* action, const std::filesystem::path& folder) {
+  int channel[2];
+  if (::pipe2(channel, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the sound server");
+  pid_t launcher = -1;
+  try {
+    launcher = Start({QUILLORA_SOUND_SERVER, action, folder.string()}, EnvironmentWith({}), channel[1], {});
+  } catch (...) {
+    ::close(channel[0]);
+    ::close(channel[1]);
+    throw;
+  }
+  ::close(channel[1]);
+  std::string printed;
+  char buffer[512];
+  for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+    if (count > 0) printed.append(buffer, static_cast<std::size_t>(count));
+    else if (errno != EINTR) break;
+  }
+  ::close(channel[0]);
+  int status = 0;
+  while (::waitpid(launcher, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(std::string("sound-server ") + action + " failed");
+  }
+  return printed;
+}
 
 }  // namespace
 
@@ -91,56 +123,38 @@ SoundServer::SoundServer() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quillora-sound-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no folder for the sound server");
   folder_ = pattern;
-  // Everything the server would read or write of a user's is in its folder,
-  // and no configuration file is read: the one sink and the one socket are
-  // those loaded here. There is no session bus to register with.
-  const char* path = std::getenv("PATH");
-  const Environment entries{{"HOME", folder_.string()},
-                            {"XDG_RUNTIME_DIR", folder_.string()},
-                            {"XDG_CONFIG_HOME", (folder_ / "config").string()},
-                            {"PULSE_RUNTIME_PATH", (folder_ / "runtime").string()},
-                            {"PULSE_STATE_PATH", (folder_ / "state").string()},
-                            {"PULSE_CONFIG", "/dev/null"},
-                            {"PULSE_CLIENTCONFIG", "/dev/null"},
-                            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-                            {"PATH", path ? path : "/usr/bin:/bin"}};
-  std::vector<std::string> environment;
-  for (const auto& [name, value] : entries) environment.push_back(name + "=" + value);
-  server_ = Start({"pulseaudio", "-n", "--daemonize=no", "--system=no", "--use-pid-file=no", "--exit-idle-time=-1",
-                   "--log-target=stderr", std::string("--load=module-null-sink rate=48000 sink_name=") + kSink,
-                   "--load=module-native-protocol-unix auth-anonymous=1 socket=" + (folder_ / "native").string()},
-                  environment, -1, folder_ / "log");
-  for (const auto deadline = SoundClock::now() + kStartBound; !std::filesystem::exists(folder_ / "native");) {
-    if (Exited(server_) || SoundClock::now() > deadline) {
-      End(server_);
-      server_ = -1;
-      const std::string log = Log();
-      std::error_code ignored;
-      std::filesystem::remove_all(folder_, ignored);
-      throw std::runtime_error("the sound server did not start: " + log);
+  try {
+    std::istringstream lines(RunLauncher("start", folder_ / kLauncherFolder));
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t equals = line.find('=');
+      if (equals != std::string::npos) clientEnvironment_.emplace_back(line.substr(0, equals), line.substr(equals + 1));
     }
-    std::this_thread::sleep_for(5ms);
+  } catch (const std::runtime_error& error) {
+    const std::string log = Log();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    throw std::runtime_error(error.what() + (": " + log));
   }
 }
 
 SoundServer::~SoundServer() {
-  End(server_);
+  try {
+    RunLauncher("stop", folder_ / kLauncherFolder);
+  } catch (const std::runtime_error&) {
+    // Nothing more to be done for a server that would not end.
+  }
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }
 
-std::vector<std::pair<std::string, std::string>> SoundServer::ClientEnvironment() const {
-  return {{"PULSE_SERVER", Address()}, {"PULSE_CLIENTCONFIG", "/dev/null"}};
-}
+std::vector<std::pair<std::string, std::string>> SoundServer::ClientEnvironment() const { return clientEnvironment_; }
 
 void SoundServer::UseInThisProcess() const {
   for (const auto& [name, value] : ClientEnvironment()) ::setenv(name.c_str(), value.c_str(), 1);
 }
 
-std::string SoundServer::Address() const { return "unix:" + (folder_ / "native").string(); }
-
 std::string SoundServer::Log() const {
-  std::ifstream log(folder_ / "log");
+  std::ifstream log(folder_ / kLauncherFolder / "log");
   return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
 }
 
@@ -149,7 +163,7 @@ MonitorRecording::MonitorRecording(const SoundServer& server) {
   if (::pipe2(channel, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the recording");
   try {
     // Small fragments, so that each sample arrives soon after it was played.
-    recorder_ = Start({"parec", "--raw", std::string("--device=") + kSink + ".monitor", "--format=s16le",
+    recorder_ = Start({"parec", "--raw", std::string("--device=") + kMonitor, "--format=s16le",
                        "--rate=" + std::to_string(kRate), "--channels=1", "--latency-msec=5"},
                       EnvironmentWith(server.ClientEnvironment()), channel[1], {});
   } catch (...) {

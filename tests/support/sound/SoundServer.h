@@ -1,6 +1,6 @@
 // A sound server of a test's own, and what a listener would hear from it:
-// PulseAudio with one null sink, in a runtime folder of its own and with no
-// system or user configuration, ended with the object; and a recording of the
+// PulseAudio with one null sink as tests/support/sound/sound-server starts it
+// for every test and script, ended with the object; and a recording of the
 // sink's monitor, each sample placed in time.
 #pragma once
 
@@ -34,12 +34,11 @@ class SoundServer {
   // Sets that environment in this process, before its first sound client.
   void UseInThisProcess() const;
 
-  std::string Address() const;
   std::string Log() const;
 
  private:
   std::filesystem::path folder_;
-  pid_t server_ = -1;
+  std::vector<std::pair<std::string, std::string>> clientEnvironment_;
 };
 
 // The monitor of the server's sink, recorded from construction (which waits
