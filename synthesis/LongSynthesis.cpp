@@ -176,8 +176,9 @@ void LongSynthesis::Run(std::stop_token stop) {
       break;
     }
     ++end.piecesWritten;
-    settings_.post([events = events_, came = PieceCame{index, pieces, std::move(joined.audio), file.Size(),
-                                                      file.AudioStart()}]() mutable { events->came(std::move(came)); });
+    PieceCame came{index, pieces, std::move(joined.audio), file.Size(), file.AudioStart(),
+                   std::uint64_t{joined.frames} * joined.samplesPerFrame, joined.sampleRate};
+    settings_.post([events = events_, came = std::move(came)]() mutable { events->came(std::move(came)); });
   }
   if (end.piecesWritten > 0 && !file.Finish(join.HeaderFrame())) {
     end.outcome = file.Failure();

@@ -186,6 +186,9 @@ TEST_F(LongSynthesisRun, EachPieceIsInTheFileBeforeTheNextIsAskedFor) {
   for (const PieceCame& came : came_) {
     EXPECT_EQ(audio.substr(at, came.audio.size()), came.audio);
     at += came.audio.size();
+    // Ten frames of an MPEG-2 layer III stream at 16 kHz, 576 samples each.
+    EXPECT_EQ(came.samples, 10u * 576);
+    EXPECT_EQ(came.sampleRate, 16000);
   }
   EXPECT_EQ(at, audio.size());
 }
