@@ -18,6 +18,7 @@
 #include "settings/Credentials.h"
 #include "ui/MessagePump.h"
 #include "synthesis/SpeechSynthesis.h"
+#include "synthesis/SynthesisFailureTexts.h"
 #include "synthesis/RandomName.h"
 #include "synthesis/TempAudio.h"
 #include "token/TokenCache.h"
@@ -93,20 +94,6 @@ class OnScopeExit {
 // Panel 0 after a text of several pieces ended early: how far it came.
 QString PiecesCameText(std::size_t came, std::size_t pieces) {
   return QStringLiteral("已合成 %1/%2 段").arg(came).arg(pieces);
-}
-
-QString ServiceErrorText(const ServiceError& error) {
-  QString text = QStringLiteral("语音合成服务返回错误");
-  if (!error.errNo.empty()) text += QStringLiteral(" ") + ToQString(error.errNo);
-  if (!error.errMsg.empty()) text += QStringLiteral(": ") + ToQString(error.errMsg);
-  return text;
-}
-
-// Names the piece, counted from 1 as panel 0 counts them.
-QString UnusableAudioText(const UnusableAudio& unusable) {
-  const QString what = unusable.fault == JoinFault::NoAudio ? QStringLiteral("第%1段中没有音频")
-                                                            : QStringLiteral("第%1段的音频格式与第1段不同");
-  return QStringLiteral("语音合成服务返回的音频无法使用: ") + what.arg(unusable.piece + 1);
 }
 
 }  // namespace
@@ -379,11 +366,11 @@ void TForm1::ShowFailureOf(const Outcome& outcome) {
       [this](const auto& what) {
         using What = std::decay_t<decltype(what)>;
         if constexpr (std::is_same_v<What, ServiceError>) {
-          ShowMessage(ServiceErrorText(what));
+          ShowMessage(ToQString(ServiceErrorText(what)));
         } else if constexpr (std::is_same_v<What, NetworkFailure>) {
           ShowMessage(QStringLiteral("网络出错!"));
         } else if constexpr (std::is_same_v<What, UnusableAudio>) {
-          ShowMessage(UnusableAudioText(what));
+          ShowMessage(ToQString(UnusableAudioText(what)));
         } else if constexpr (std::is_same_v<What, WriteFailure>) {
           // Not a message of this handler's own: the standard error box, as
           // for any error a handler leaves to the program.
