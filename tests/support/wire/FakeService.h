@@ -31,6 +31,8 @@ struct ServiceSettings {
   // (tests/support/SpeechServiceReading.h): one beyond its limits gets the
   // service's "Invalid text length" report instead of the scripted reply.
   bool speechServiceLimits = false;
+  // 0: any free one. A fixed one serves a program built with that port.
+  std::uint16_t port = 0;
 };
 
 enum class AfterReply {
