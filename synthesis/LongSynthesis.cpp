@@ -1,6 +1,8 @@
 #include "synthesis/LongSynthesis.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,6 +85,101 @@ class JoinedFile {
   std::error_code error_;
 };
 
+// The pieces on their way or come and not yet joined, in the text's order,
+// each fetched by a thread of its own.
+class Fetches {
+ public:
+  using Fetch = std::function<PieceOutcome(std::stop_token)>;
+
+  explicit Fetches(std::size_t jobs) : jobs_(std::max<std::size_t>(jobs, 1)) {}
+  // Every fetch still running is cancelled at once, then waited for.
+  ~Fetches() {
+    for (Slot& slot : slots_) slot.thread.request_stop();
+  }
+  Fetches(const Fetches&) = delete;
+  Fetches& operator=(const Fetches&) = delete;
+
+  // Whether another piece may start: fewer than the jobs allowed are held,
+  // and none of them has failed (a failure ends the synthesis once its turn
+  // comes, and nothing is asked for after it).
+  bool HasRoom() {
+    std::lock_guard lock(mutex_);
+    return slots_.size() < jobs_ && std::none_of(slots_.begin(), slots_.end(), [](const Slot& slot) {
+             return slot.outcome && !std::holds_alternative<http::Reply>(*slot.outcome);
+           });
+  }
+
+  // The fetch runs on its own thread, its stop token the one Stop cancels.
+  void Start(Fetch fetch) {
+    std::lock_guard lock(mutex_);
+    Slot& slot = slots_.emplace_back();
+    slot.thread = std::jthread([this, &slot, fetch = std::move(fetch)](std::stop_token stop) {
+      PieceOutcome outcome = fetch(std::move(stop));
+      std::lock_guard done(mutex_);
+      slot.outcome = std::move(outcome);
+      came_.notify_all();
+    });
+  }
+
+  // The first held piece's outcome once it is there; nullopt when the stop
+  // comes first.
+  std::optional<PieceOutcome> TakeFirst(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    const bool came = came_.wait(lock, stop, [this] { return slots_.front().outcome.has_value(); });
+    if (!came || stop.stop_requested()) return std::nullopt;
+    Slot first = std::move(slots_.front());
+    slots_.pop_front();
+    lock.unlock();
+    return std::move(first.outcome);  // its thread is joined as `first` goes
+  }
+
+  // For the rest of the synthesis.
+  void HalveJobs() {
+    std::lock_guard lock(mutex_);
+    jobs_ = std::max<std::size_t>(jobs_ / 2, 1);
+  }
+
+ private:
+  struct Slot {
+    std::optional<PieceOutcome> outcome;
+    std::jthread thread;
+  };
+
+  std::mutex mutex_;
+  std::condition_variable_any came_;
+  std::size_t jobs_;
+  // Only the worker adds and takes slots; a fetch thread sets its own outcome.
+  std::deque<Slot> slots_;
+};
+
+bool IsRateLimit(const ServiceError& error) {
+  return error.errNo == u"13" || error.errNo == u"15" || error.errNo == u"18";
+}
+
+// A piece's attempts, on its fetch's thread: its reply, or why the synthesis
+// ends. A rate limit leaves fewer requests in flight from then on.
+PieceOutcome FetchPiece(const LongSynthesisSettings& settings, const std::string& request, std::stop_token stop,
+                        Fetches& fetches) {
+  http::Route route = settings.route;
+  route.stop = stop;
+  // Each reply keeps its own limit; the whole file has none.
+  const http::BodyLimitFor limit = SynthesisReplyLimit;
+  for (int tries = 1;; ++tries) {
+    http::Outcome outcome = settings.send(route, limit, request);
+    if (stop.stop_requested()) return SynthesisStopped{};
+    if (auto* reply = std::get_if<http::Reply>(&outcome)) {
+      std::optional<ServiceError> error = FindServiceError(reply->contentType, reply->body);
+      if (!error) return std::move(*reply);
+      if (IsRateLimit(*error)) fetches.HalveJobs();
+      if (tries == kPieceAttempts || !IsPassingServiceError(*error)) return *std::move(error);
+    } else {
+      auto& failure = std::get<http::Failure>(outcome);
+      if (tries == kPieceAttempts || !IsPassingFailure(failure)) return NetworkFailure{std::move(failure)};
+    }
+    if (!settings.wait(kFirstRetryWait * (1 << (tries - 1)), stop)) return SynthesisStopped{};
+  }
+}
+
 }  // namespace
 
 bool WaitUnlessStopped(std::chrono::milliseconds time, std::stop_token stop) {
@@ -107,7 +204,7 @@ bool IsPassingFailure(const http::Failure& failure) {
 }
 
 bool IsPassingServiceError(const ServiceError& error) {
-  return error.errNo == u"503" || error.errNo == u"13" || error.errNo == u"15" || error.errNo == u"18";
+  return error.errNo == u"503" || IsRateLimit(error);
 }
 
 LongSynthesis::LongSynthesis(std::vector<std::string> requests, LongSynthesisSettings settings,
@@ -127,58 +224,47 @@ void LongSynthesis::Stop() {
 
 void LongSynthesis::Run(std::stop_token stop) {
   const std::size_t pieces = requests_.size();
-  http::Route route = settings_.route;
-  route.stop = stop;
-  // Each reply keeps its own limit; the whole file has none.
-  const http::BodyLimitFor limit = SynthesisReplyLimit;
-
-  const auto attempt = [&](const std::string& request) -> PieceOutcome {
-    for (int tries = 1;; ++tries) {
-      http::Outcome outcome = settings_.send(route, limit, request);
-      if (stop.stop_requested()) return SynthesisStopped{};
-      if (auto* reply = std::get_if<http::Reply>(&outcome)) {
-        std::optional<ServiceError> error = FindServiceError(reply->contentType, reply->body);
-        if (!error) return std::move(*reply);
-        if (tries == kPieceAttempts || !IsPassingServiceError(*error)) return *std::move(error);
-      } else {
-        auto& failure = std::get<http::Failure>(outcome);
-        if (tries == kPieceAttempts || !IsPassingFailure(failure)) return NetworkFailure{std::move(failure)};
-      }
-      if (!settings_.wait(kFirstRetryWait * (1 << (tries - 1)), stop)) return SynthesisStopped{};
-    }
-  };
-
   LongSynthesisEnd end{0, pieces, AllPiecesCame{}};
   JoinedFile file(settings_.audioPath);
   Mp3Join join;
-  for (std::size_t index = 0; index < pieces; ++index) {
-    if (stop.stop_requested()) {
-      end.outcome = SynthesisStopped{};
-      break;
+  {
+    Fetches fetches(settings_.jobs);
+    std::size_t started = 0;
+    for (std::size_t index = 0; index < pieces; ++index) {
+      for (; started < pieces && !stop.stop_requested() && fetches.HasRoom(); ++started) {
+        settings_.post([events = events_, starting = PieceStarting{started, pieces}] { events->starting(starting); });
+        fetches.Start([this, &fetches, &request = requests_[started]](std::stop_token fetchStop) {
+          return FetchPiece(settings_, request, std::move(fetchStop), fetches);
+        });
+      }
+      std::optional<PieceOutcome> outcome = fetches.TakeFirst(stop);
+      if (!outcome) {
+        end.outcome = SynthesisStopped{};
+        break;
+      }
+      if (!std::holds_alternative<http::Reply>(*outcome)) {
+        std::visit([&end](auto&& why) {
+          if constexpr (!std::is_same_v<std::decay_t<decltype(why)>, http::Reply>) end.outcome = std::move(why);
+        }, std::move(*outcome));
+        break;
+      }
+      JoinStep step = join.Append(std::get<http::Reply>(*outcome).body);
+      if (const auto* fault = std::get_if<JoinFault>(&step)) {
+        end.outcome = UnusableAudio{index, *fault};
+        break;
+      }
+      JoinedPiece& joined = std::get<JoinedPiece>(step);
+      if (!file.Append(joined.audio, join.HeaderSlotLength())) {
+        end.outcome = file.Failure();
+        end.piecesWritten = 0;  // the file is gone
+        break;
+      }
+      ++end.piecesWritten;
+      PieceCame came{index, pieces, std::move(joined.audio), file.Size(), file.AudioStart(),
+                     std::uint64_t{joined.frames} * joined.samplesPerFrame, joined.sampleRate};
+      settings_.post([events = events_, came = std::move(came)]() mutable { events->came(std::move(came)); });
     }
-    settings_.post([events = events_, starting = PieceStarting{index, pieces}] { events->starting(starting); });
-    PieceOutcome outcome = attempt(requests_[index]);
-    if (!std::holds_alternative<http::Reply>(outcome)) {
-      std::visit([&end](auto&& why) {
-        if constexpr (!std::is_same_v<std::decay_t<decltype(why)>, http::Reply>) end.outcome = std::move(why);
-      }, std::move(outcome));
-      break;
-    }
-    JoinStep step = join.Append(std::get<http::Reply>(outcome).body);
-    if (const auto* fault = std::get_if<JoinFault>(&step)) {
-      end.outcome = UnusableAudio{index, *fault};
-      break;
-    }
-    JoinedPiece& joined = std::get<JoinedPiece>(step);
-    if (!file.Append(joined.audio, join.HeaderSlotLength())) {
-      end.outcome = file.Failure();
-      end.piecesWritten = 0;  // the file is gone
-      break;
-    }
-    ++end.piecesWritten;
-    PieceCame came{index, pieces, std::move(joined.audio), file.Size(), file.AudioStart(),
-                   std::uint64_t{joined.frames} * joined.samplesPerFrame, joined.sampleRate};
-    settings_.post([events = events_, came = std::move(came)]() mutable { events->came(std::move(came)); });
+    // The fetches still on their way end here, before the end is told.
   }
   if (end.piecesWritten > 0 && !file.Finish(join.HeaderFrame())) {
     end.outcome = file.Failure();

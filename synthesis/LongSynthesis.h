@@ -1,12 +1,16 @@
-// A text of several pieces, heard as it comes: the pieces fetched one after
-// another on a worker thread of their own, a passing failure tried again, and
-// the joined audio written to its file as each piece comes, so that memory
-// does not grow with the text.
+// A text of several pieces, heard as it comes: each piece fetched on a thread
+// of its own, up to `jobs` of them on their way at once, a passing failure
+// tried again, and the joined audio written to its file in the text's order
+// as each piece comes, so that memory does not grow with the text.
 //
-// Threads: the worker owns the requests, the waits between attempts, the join
-// and the file while it runs; the owner (the window's thread) owns this
-// object and hears of each step only through `post`, in order. Stop() and the
-// destructor end the worker before they return.
+// Threads: the worker owns the join, the file and the order: it starts each
+// piece's fetch, takes the pieces back in order and posts each step. A fetch
+// thread owns its piece's requests and the waits between its attempts, and
+// hands back its outcome; the worker holds at most `jobs` pieces, on their
+// way or come, besides the join. The owner (the window's thread) owns this
+// object and hears of each step only through `post`, in order. Stop() and
+// the destructor end the worker, which cancels every fetch through its own
+// stop token and waits for it, before they return.
 #pragma once
 
 #include <chrono>
@@ -40,14 +44,19 @@ bool WaitUnlessStopped(std::chrono::milliseconds time, std::stop_token stop);
 using Poster = std::function<void(std::function<void()>)>;
 
 struct LongSynthesisSettings {
-  http::Route route;  // its stop is the synthesis's own
+  http::Route route;  // its stop is each fetch's own
   http::Sender send;
   std::filesystem::path audioPath;  // the temporary audio file to write
   Poster post;
   StoppableWait wait = &WaitUnlessStopped;
+  // The requests in flight at most; a rate-limit reply halves it for the
+  // rest of the synthesis, never below 1.
+  std::size_t jobs = 1;
 };
 
-// A piece's request is about to go out (its first attempt).
+// A piece's request is about to go out (its first attempt). The pieces start
+// in the text's order; with several in flight, later pieces may start before
+// an earlier one has come.
 struct PieceStarting {
   std::size_t index;  // from 0
   std::size_t pieces;
@@ -108,8 +117,8 @@ class LongSynthesis {
   LongSynthesis(const LongSynthesis&) = delete;
   LongSynthesis& operator=(const LongSynthesis&) = delete;
 
-  // Ends the fetching at once (the request in flight abandoned, a wait cut
-  // short, no request after it) and returns when the worker has ended; the
+  // Ends the fetching at once (every request in flight abandoned, the waits
+  // cut short, no request after it) and returns when the worker has ended; the
   // file keeps the pieces that came, and the end is posted as ever.
   void Stop();
 

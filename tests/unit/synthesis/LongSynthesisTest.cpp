@@ -3,12 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/files/FileIo.h"
@@ -52,19 +57,18 @@ class LongSynthesisRun : public ScratchFolderTest {
   LongSynthesisEnd Run(std::size_t pieces) {
     LongSynthesisSettings settings;
     settings.route = {{"tsn.example.test", 443}, {}, {}};
-    settings.send = [this](const http::Route&, const http::BodyLimitFor&, std::string_view request) {
-      std::lock_guard lock(mutex_);
-      sent_.emplace_back(request);
-      // The pieces before this one are on disk already.
-      onDisk_.push_back(IsFile(Path()) ? std::filesystem::file_size(Path()) : 0);
-      http::Outcome outcome = script_.empty() ? Audio('z') : script_.front();
-      if (!script_.empty()) script_.pop_front();
-      return outcome;
+    settings.send = [this](const http::Route& route, const http::BodyLimitFor&, std::string_view request) {
+      return Answer(route, std::string(request));
     };
+    settings.jobs = jobs_;
     settings.audioPath = Path();
     settings.post = [this](std::function<void()> call) {
       std::lock_guard lock(mutex_);
-      posted_.push_back(std::move(call));
+      // What the file held when the step was posted, for the step to see.
+      posted_.push_back([this, call = std::move(call), size = FileSize()] {
+        fileWhenPosted_ = size;
+        call();
+      });
       posting_.notify_all();
     };
     settings.wait = [this](std::chrono::milliseconds time, std::stop_token stop) {
@@ -76,7 +80,10 @@ class LongSynthesisRun : public ScratchFolderTest {
       return realWaits_ ? WaitUnlessStopped(time, stop) : !stop.stop_requested();
     };
     LongSynthesisEvents events;
-    events.starting = [this](const PieceStarting& starting) { log_.push_back("start " + std::to_string(starting.index)); };
+    events.starting = [this](const PieceStarting& starting) {
+      log_.push_back("start " + std::to_string(starting.index));
+      startedWithFile_.emplace_back(starting.index, fileWhenPosted_);
+    };
     events.came = [this](PieceCame came) {
       log_.push_back("came " + std::to_string(came.index));
       came_.push_back(std::move(came));
@@ -100,11 +107,24 @@ class LongSynthesisRun : public ScratchFolderTest {
     }
   }
 
+  // The next outcome scripted, whatever the request.
+  virtual http::Outcome Answer(const http::Route&, const std::string& request) {
+    std::lock_guard lock(mutex_);
+    sent_.push_back(request);
+    // The pieces before this one are on disk already.
+    onDisk_.push_back(FileSize());
+    http::Outcome outcome = script_.empty() ? Audio('z') : script_.front();
+    if (!script_.empty()) script_.pop_front();
+    return outcome;
+  }
+
   std::filesystem::path Path() const { return folder_ / "joined.mp3"; }
+  std::uintmax_t FileSize() const { return IsFile(Path()) ? std::filesystem::file_size(Path()) : 0; }
 
   std::mutex mutex_;
   std::condition_variable posting_;
   std::deque<std::function<void()>> posted_;
+  std::size_t jobs_ = 1;
   std::deque<http::Outcome> script_;
   std::vector<std::string> sent_;
   std::vector<std::uintmax_t> onDisk_;
@@ -112,6 +132,8 @@ class LongSynthesisRun : public ScratchFolderTest {
   std::function<void()> onWait_;
   bool realWaits_ = false;
   std::vector<std::string> log_;
+  std::uintmax_t fileWhenPosted_ = 0;
+  std::vector<std::pair<std::size_t, std::uintmax_t>> startedWithFile_;  // each piece started, the file then
   std::vector<PieceCame> came_;
   std::optional<LongSynthesisEnd> end_;
   std::optional<LongSynthesis> synthesis_;
@@ -273,6 +295,194 @@ TEST_F(LongSynthesisRun, AStopDuringAWaitEndsTheSynthesisWithNoRequestAfterIt) {
   EXPECT_EQ(end.piecesWritten, 1u);
   EXPECT_EQ(ReadWholeFile(Path()).substr(came_[0].audioStart), PieceAudio('a'));
 }
+
+// Several pieces in flight against a sender that holds each piece's first
+// attempt until a batch of them is in flight at once, then answers the batch
+// from its last piece to its first, each once the one after it has been
+// answered: the replies come out of order. A later attempt is answered at
+// once. Each piece's audio is its own, 'a' for the first.
+class LongSynthesisInFlight : public LongSynthesisRun {
+ protected:
+  // A batch that never fills is answered with a failure after this.
+  static constexpr auto kHeldAtMost = 10s;
+
+  void TearDown() override {
+    synthesis_.reset();  // before the sender's state goes
+    LongSynthesisRun::TearDown();
+  }
+
+  http::Outcome Answer(const http::Route& route, const std::string& request) override {
+    const std::size_t index = std::stoul(request.substr(request.find(' ') + 1));
+    std::unique_lock lock(mutex_);
+    sent_.push_back(request);
+    mostInFlight_ = std::max(mostInFlight_, ++inFlight_);
+    if (rateLimited_) mostInFlightSinceRateLimit_ = std::max(mostInFlightSinceRateLimit_, inFlight_);
+    if (inFlight_ == stopAt_) {
+      posted_.push_back([this] { synthesis_->Stop(); });
+      posting_.notify_all();
+    }
+    if (!answered_.insert(index).second) return Reply(index);
+    forming_.push_back(index);
+    if (forming_.size() == batches_[std::min(batch_, batches_.size() - 1)]) {
+      std::sort(forming_.begin(), forming_.end(), std::greater<>());
+      turns_.insert(turns_.end(), forming_.begin(), forming_.end());
+      forming_.clear();
+      ++batch_;
+      turn_.notify_all();
+    }
+    if (!turn_.wait_for(lock, route.stop, kHeldAtMost, [&] { return !turns_.empty() && turns_.front() == index; })) {
+      std::erase(forming_, index);
+      std::erase(turns_, index);
+      --inFlight_;
+      if (route.stop.stop_requested()) {
+        ++cancelled_;
+        return Failing(FailureKind::Cancelled);
+      }
+      stalled_ = true;
+      return Failing(FailureKind::Tls);
+    }
+    turns_.pop_front();
+    turn_.notify_all();
+    answerOrder_.push_back(index);
+    return Reply(index);
+  }
+
+  // The pieces asked for and not yet in the file when a piece from `from` on
+  // started, itself included: the most of them.
+  std::size_t MostHeld(std::size_t from) const {
+    std::size_t most = 0;
+    for (const auto& [index, size] : startedWithFile_) {
+      if (index < from) continue;
+      const auto inFile = std::count_if(came_.begin(), came_.end(), [&](const PieceCame& c) { return c.fileSize <= size; });
+      most = std::max(most, index + 1 - static_cast<std::size_t>(inFile));
+    }
+    return most;
+  }
+
+  std::string JoinedAudio(std::size_t pieces) const {
+    std::string audio;
+    for (std::size_t index = 0; index < pieces; ++index) audio += PieceAudio(static_cast<char>('a' + index));
+    return audio;
+  }
+
+  std::vector<std::size_t> batches_;  // each batch's size, in turn; the last stands for the rest
+  std::map<std::size_t, std::deque<http::Outcome>> answers_;  // by piece, for its attempts; then its audio
+  std::size_t stopAt_ = 0;  // 停止 is pressed when this many are in flight
+  std::size_t inFlight_ = 0;
+  std::size_t mostInFlight_ = 0;
+  std::size_t mostInFlightSinceRateLimit_ = 0;
+  std::size_t cancelled_ = 0;  // ended by their route's stop
+  bool stalled_ = false;       // a batch never filled
+  std::vector<std::size_t> answerOrder_;  // of the first attempts
+
+ private:
+  // With mutex_ held.
+  http::Outcome Reply(std::size_t index) {
+    --inFlight_;
+    std::deque<http::Outcome>& answers = answers_[index];
+    if (answers.empty()) return Audio(static_cast<char>('a' + index));
+    http::Outcome outcome = answers.front();
+    answers.pop_front();
+    if (const auto* reply = std::get_if<http::Reply>(&outcome); reply && reply->contentType == "application/json") {
+      rateLimited_ = true;
+    }
+    return outcome;
+  }
+
+  std::condition_variable_any turn_;
+  std::set<std::size_t> answered_;  // pieces whose first attempt came
+  std::vector<std::size_t> forming_;
+  std::deque<std::size_t> turns_;
+  std::size_t batch_ = 0;
+  bool rateLimited_ = false;
+};
+
+std::vector<std::size_t> CameIndices(const std::vector<PieceCame>& came) {
+  std::vector<std::size_t> indices;
+  for (const PieceCame& piece : came) indices.push_back(piece.index);
+  return indices;
+}
+
+// Replies that come out of order are still joined and heard in the text's
+// order, each piece started before it comes.
+TEST_F(LongSynthesisInFlight, RepliesOutOfOrderAreJoinedInTheTextsOrder) {
+  jobs_ = 3;
+  batches_ = {3};
+  const LongSynthesisEnd end = Run(6);
+  ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(end.outcome));
+  EXPECT_THAT(answerOrder_, ElementsAre(2, 1, 0, 5, 4, 3));
+  EXPECT_THAT(CameIndices(came_), ElementsAre(0, 1, 2, 3, 4, 5));
+  for (std::size_t index = 0; index < 6; ++index) {
+    const auto started = std::find(log_.begin(), log_.end(), "start " + std::to_string(index));
+    EXPECT_LT(started, std::find(log_.begin(), log_.end(), "came " + std::to_string(index))) << index;
+  }
+  const std::string audio = ReadWholeFile(Path());
+  ASSERT_FALSE(came_.empty());
+  EXPECT_EQ(audio.substr(came_[0].audioStart), JoinedAudio(6));
+  EXPECT_EQ(audio.size(), came_.back().fileSize);
+}
+
+// No more than `jobs` requests at once, and no more pieces held, on their
+// way or come, than that besides the file.
+TEST_F(LongSynthesisInFlight, AtMostJobsPiecesAreInFlightOrHeld) {
+  jobs_ = 3;
+  batches_ = {3};
+  ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(Run(9).outcome));
+  EXPECT_EQ(mostInFlight_, 3u);
+  EXPECT_EQ(MostHeld(0), 3u);
+  EXPECT_FALSE(stalled_);
+}
+
+// A rate-limit reply halves the requests in flight for the rest of the
+// synthesis; its piece is tried again as ever.
+TEST_F(LongSynthesisInFlight, ARateLimitReplyHalvesTheRequestsInFlight) {
+  jobs_ = 4;
+  batches_ = {4, 2};
+  answers_[0] = {Report("18")};
+  const LongSynthesisEnd end = Run(10);
+  ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(end.outcome));
+  EXPECT_THAT(waits_, ElementsAre(1000ms));
+  EXPECT_EQ(std::count(sent_.begin(), sent_.end(), "request 0"), 2);
+  EXPECT_EQ(MostHeld(0), 4u);
+  EXPECT_EQ(MostHeld(4), 2u);
+  EXPECT_EQ(mostInFlightSinceRateLimit_, 2u);
+  EXPECT_EQ(ReadWholeFile(Path()).substr(came_[0].audioStart), JoinedAudio(10));
+}
+
+// A failure that persists ends the synthesis at its piece: the pieces before
+// it stay in the file, a later one that came is not written, and nothing is
+// asked for after it; what was still in flight is cancelled.
+TEST_F(LongSynthesisInFlight, AFailureEndsItWithThePiecesBeforeItAndNoneAfter) {
+  jobs_ = 3;
+  batches_ = {3};
+  answers_[1] = {Failing(FailureKind::Network), Failing(FailureKind::Network), Failing(FailureKind::Network)};
+  const LongSynthesisEnd end = Run(6);
+  ASSERT_TRUE(std::holds_alternative<NetworkFailure>(end.outcome));
+  EXPECT_EQ(end.piecesWritten, 1u);
+  EXPECT_THAT(answerOrder_, ElementsAre(2, 1, 0));
+  EXPECT_THAT(CameIndices(came_), ElementsAre(0));
+  EXPECT_EQ(std::count(sent_.begin(), sent_.end(), "request 1"), 3);
+  EXPECT_EQ(std::count(sent_.begin(), sent_.end(), "request 4") + std::count(sent_.begin(), sent_.end(), "request 5"), 0);
+  EXPECT_FALSE(stalled_);
+  EXPECT_EQ(inFlight_, 0u);
+  EXPECT_EQ(ReadWholeFile(Path()).substr(came_[0].audioStart), PieceAudio('a'));
+}
+
+// 停止 with several requests in flight ends them all through their stop, not
+// by their own end, and nothing is written.
+TEST_F(LongSynthesisInFlight, AStopCancelsEveryRequestInFlight) {
+  jobs_ = 3;
+  batches_ = {4};  // never filled: each request stays in flight
+  stopAt_ = 3;
+  const LongSynthesisEnd end = Run(5);
+  EXPECT_TRUE(std::holds_alternative<SynthesisStopped>(end.outcome));
+  EXPECT_EQ(cancelled_, 3u);
+  EXPECT_FALSE(stalled_);
+  EXPECT_EQ(sent_.size(), 3u);
+  EXPECT_EQ(end.piecesWritten, 0u);
+  EXPECT_FALSE(std::filesystem::exists(Path()));
+}
+
 
 TEST(WaitUnlessStopped, EndsAtTheStopAndSaysSo) {
   std::stop_source stop;
