@@ -119,6 +119,7 @@ Spoken SpeakPieces(std::vector<std::string> requests, const std::vector<std::u16
   synthesis.send = settings.send;
   synthesis.audioPath = file;
   synthesis.post = [&calls](std::function<void()> call) { calls.Post(std::move(call)); };
+  synthesis.jobs = settings.jobs;
 
   SpokenAudio spoken;
   std::optional<LongSynthesisEnd> end;
