@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -133,7 +134,9 @@ class SayProgramTest : public ScratchFolderTest {
     const std::filesystem::path in = run_ / "in", out = run_ / "out", err = run_ / "err";
     WriteFile(in, how.input);
     int master = -1, slave = -1;
-    if (how.err == ErrorStream::Terminal) EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    if (how.err == ErrorStream::Terminal) {
+      EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    }
 
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
@@ -202,7 +205,7 @@ TEST_F(SayProgramTest, ABatchOfThreeFilesBecomesMp3AndSrtBesideThem) {
   WriteFile(book_ / "three.txt", "\xEF\xBB\xBF" + ToUtf8(longText));
   wire::FakeService service = SynthesisService(AudioReply(audio_));
 
-  const Ran ran = Run({"--srt", Book("one.txt"), Book("two.txt"), Book("three.txt")});
+  const Ran ran = Run({"--token", "t", "--srt", Book("one.txt"), Book("two.txt"), Book("three.txt")});
   service.Stop();
 
   EXPECT_EQ(ran.status, 0) << ran.err;
@@ -211,7 +214,12 @@ TEST_F(SayProgramTest, ABatchOfThreeFilesBecomesMp3AndSrtBesideThem) {
   ASSERT_GT(texts.size(), 100u) << "the long file is spoken in pieces";
   EXPECT_EQ(ToUtf8(texts[0]), ToUtf8(utf16Text));
   EXPECT_EQ(ToUtf8(texts[1]), ToUtf8(kGb18030Text));
-  EXPECT_EQ(Joined({texts.begin() + 2, texts.end()}), ToUtf8(longText)) << "the pieces put together are the text";
+  // With several requests in flight they reach the service in any order.
+  std::vector<std::u16string> pieces(texts.begin() + 2, texts.end());
+  std::sort(pieces.begin(), pieces.end(), [&](const std::u16string& one, const std::u16string& other) {
+    return longText.find(one) < longText.find(other);
+  });
+  EXPECT_TRUE(Joined(pieces) == ToUtf8(longText)) << "the pieces put together are the text";
   EXPECT_EQ(Listing(book_), (std::set<std::string>{"one.txt", "one.mp3", "one.srt", "two.txt", "two.mp3", "two.srt",
                                                    "three.txt", "three.mp3", "three.srt"}))
       << "no temporary is left";
@@ -233,7 +241,7 @@ TEST_F(SayProgramTest, StandardInputGoesWhereMinusOSays) {
   wire::FakeService service = SynthesisService(AudioReply(audio_));
   RunHow how;
   how.input = kGb18030Bytes;
-  const Ran ran = Run({"-o", Book("out.mp3"), "--lrc", "-"}, how);
+  const Ran ran = Run({"--token", "t", "-o", Book("out.mp3"), "--lrc", "-"}, how);
   service.Stop();
 
   EXPECT_EQ(ran.status, 0) << ran.err;
@@ -247,7 +255,7 @@ TEST_F(SayProgramTest, AMissingFileAmongGoodOnesEndsWithTwoAfterTheOthers) {
   WriteFile(book_ / "a.txt", "first");
   WriteFile(book_ / "c.txt", "third");
   wire::FakeService service = SynthesisService(AudioReply(audio_));
-  const Ran ran = Run({Book("a.txt"), Book("missing.txt"), Book("c.txt")});
+  const Ran ran = Run({"--token", "t", Book("a.txt"), Book("missing.txt"), Book("c.txt")});
   service.Stop();
 
   EXPECT_EQ(ran.status, 2);
@@ -333,6 +341,41 @@ TEST_F(SayProgramTest, ATokenItRequestsIsTheWindowsAndTheWindowsIsItsOwn) {
   ASSERT_EQ(service.Requests().size(), 1u);
   EXPECT_THAT(service.Requests()[0], HasSubstr("tok=24.window-token&"));
 }
+
+struct FailureCase {
+  const char* what;
+  bool serviceRuns;
+  std::vector<std::string> arguments;  // "a.txt" holds a text, "empty.txt" none
+  int status;
+  const char* said;
+};
+
+class SayFailureTest : public SayProgramTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SayFailureTest, EachFailureEndsWithItsStatusLeavingNoFile) {
+  const FailureCase& failure = GetParam();
+  WriteFile(book_ / "a.txt", "text");
+  WriteFile(book_ / "empty.txt", "");
+  std::vector<std::string> arguments = {"--token", "t"};
+  for (const std::string& argument : failure.arguments) {
+    arguments.push_back(argument.find('.') != std::string::npos ? Book(argument) : argument);
+  }
+  std::optional<wire::FakeService> service;
+  if (failure.serviceRuns) service.emplace(At(QUILLORA_SAY_SYNTHESIS_PORT), wire::ReplyScript{AudioReply(audio_)});
+  const Ran ran = Run(arguments);
+  if (service) service->Stop();
+
+  EXPECT_EQ(ran.status, failure.status);
+  EXPECT_THAT(ran.err, HasSubstr(failure.said));
+  EXPECT_EQ(Listing(book_), (std::set<std::string>{"a.txt", "empty.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SayFailureTest,
+    ::testing::Values(FailureCase{"EmptyText", true, {"empty.txt"}, 2, "empty.txt"},
+                      FailureCase{"NoServiceListening", false, {"a.txt"}, 4, "网络出错!"},
+                      FailureCase{"OutputFolderMissing", true, {"-o", "gone/a.mp3", "a.txt"}, 6, "Cannot create file"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 struct ProgressCase {
   const char* what;
