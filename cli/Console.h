@@ -11,7 +11,8 @@
 
 namespace quillora::console {
 
-// Sets the console up: UTF-8 out (Windows), Ctrl-C's handler installed.
+// Sets the console up: Ctrl-C's handler installed; on Windows UTF-8 out and
+// the standard streams binary.
 void Prepare();
 
 // The arguments as UTF-8 (on Windows from the wide command line, so that any
@@ -22,9 +23,6 @@ bool StandardErrorIsTerminal();
 
 void WriteStandardOutput(std::string_view utf8);
 void WriteStandardError(std::string_view utf8);
-
-// All of standard input's bytes.
-std::string ReadStandardInput();
 
 // The temporaries being written: Ctrl-C removes those in their slots before
 // the process ends. A slot is filled before its file is made and emptied once

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
@@ -46,10 +45,6 @@ bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 void WriteStandardOutput(std::string_view utf8) { std::cout << utf8 << std::flush; }
 
 void WriteStandardError(std::string_view utf8) { std::cerr << utf8 << std::flush; }
-
-std::string ReadStandardInput() {
-  return {std::istreambuf_iterator<char>(std::cin.rdbuf()), std::istreambuf_iterator<char>()};
-}
 
 void HoldTemporary(std::size_t slot, const std::filesystem::path& path) {
   HeldTemporary& temporary = heldTemporaries.at(slot);

@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
@@ -67,10 +65,6 @@ bool StandardErrorIsTerminal() { return ::_isatty(_fileno(stderr)) != 0; }
 void WriteStandardOutput(std::string_view utf8) { Write(stdout, utf8); }
 
 void WriteStandardError(std::string_view utf8) { Write(stderr, utf8); }
-
-std::string ReadStandardInput() {
-  return {std::istreambuf_iterator<char>(std::cin.rdbuf()), std::istreambuf_iterator<char>()};
-}
 
 void HoldTemporary(std::size_t slot, const std::filesystem::path& path) {
   HeldTemporary& temporary = heldTemporaries.at(slot);

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <variant>
@@ -55,7 +57,7 @@ RunFailed FailureOf(const WriteFailure& failure) {
 
 std::u16string ReadInput(const InputFile& input) {
   if (input.path) return LoadTextFile(*input.path);
-  return TextOfFileBytes(console::ReadStandardInput());
+  return TextOfFileBytes({std::istreambuf_iterator<char>(std::cin.rdbuf()), std::istreambuf_iterator<char>()});
 }
 
 // The calls the worker posts, run on this thread in order.
