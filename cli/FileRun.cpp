@@ -113,7 +113,7 @@ Spoken SpeakOneRequest(const std::string& request, std::u16string pieceText, con
 
 // Several requests, as the window's long texts: the pieces, their retries and
 // the file written as they come.
-Spoken SpeakPieces(std::vector<std::string> requests, const std::vector<std::u16string_view>& pieceTexts,
+Spoken SpeakPieces(std::vector<std::string> requests, std::vector<std::u16string> pieceTexts,
                    const RunSettings& settings, const std::filesystem::path& file, ProgressLine& progress) {
   PostedCalls calls;
   LongSynthesisSettings synthesis;
@@ -128,7 +128,7 @@ Spoken SpeakPieces(std::vector<std::string> requests, const std::vector<std::u16
   LongSynthesisEvents events;
   events.starting = [](const PieceStarting&) {};
   events.came = [&](PieceCame came) {
-    spoken.pieces.push_back({WithoutLineBreaks(pieceTexts.at(came.index)), came.samples});
+    spoken.pieces.push_back({std::move(pieceTexts.at(came.index)), came.samples});
     spoken.sampleRate = came.sampleRate;
     progress.Update(came.index + 1, came.fileSize);
   };
@@ -190,16 +190,15 @@ std::optional<RunFailed> Say(const InputFile& input, const RunSettings& settings
   if (text.empty()) return RunFailed{ExitStatus::InputUnreadable, u"没有文本"};
 
   const http::Endpoint& endpoint = settings.synthesisRoute.endpoint;
-  const std::vector<std::u16string_view> pieces =
-      SynthesisRequestPieces(endpoint, settings.token, text, settings.choices);
+  std::vector<std::u16string> pieces = SynthesisPieceTexts(endpoint, settings.token, text, settings.choices);
   std::vector<std::string> requests = BuildSynthesisRequests(endpoint, settings.token, text, settings.choices);
   progress.Begin(input.name, requests.size());
 
   const std::filesystem::path temporary = NewTemporaryPath(input.mp3);
   console::HoldTemporary(kAudioSlot, temporary);
   Spoken spoken = requests.size() == 1
-                      ? SpeakOneRequest(requests.front(), WithoutLineBreaks(pieces.front()), settings, temporary, progress)
-                      : SpeakPieces(std::move(requests), pieces, settings, temporary, progress);
+                      ? SpeakOneRequest(requests.front(), std::move(pieces.front()), settings, temporary, progress)
+                      : SpeakPieces(std::move(requests), std::move(pieces), settings, temporary, progress);
   std::error_code error;
   if (std::holds_alternative<SpokenAudio>(spoken)) {
     std::filesystem::rename(temporary, input.mp3, error);

@@ -75,4 +75,5 @@ set(QUILLORA_POSIX_ONLY_TESTS
   unit_token_cache_posix # that stand-in in set.dat, and POSIX error texts
   unit_synthesis_posix   # names that differ in case only, symbolic links
   unit_mp3_join_decoders # lame and the decoders
+  unit_subtitle_files    # python3-srt
   unit_mp3_join_memory)  # allocations counted by malloc_usable_size

@@ -15,9 +15,6 @@ struct VoiceChoices {
   std::u16string vol, per, spd, pit;
 };
 
-// The text with every CR and LF removed: what a request speaks of it.
-std::u16string WithoutLineBreaks(std::u16string_view text);
-
 // Removes every CR and LF from the text (the lines run together), encodes it
 // with PercentEncodeText and returns the request line, the Host, Accept and
 // User-Agent headers and the empty line. host is the host name without port.
@@ -43,10 +40,9 @@ inline constexpr std::size_t kTargetLimit = 979;
 std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
                                                 std::u16string_view text, const VoiceChoices& choices);
 
-// The pieces of the text that those requests carry, one for each request, in
-// order (line breaks still in them).
-std::vector<std::u16string_view> SynthesisRequestPieces(const http::Endpoint& endpoint, std::u16string_view token,
-                                                        std::u16string_view text, const VoiceChoices& choices);
+// The text each of those requests speaks, as it goes out: line breaks removed.
+std::vector<std::u16string> SynthesisPieceTexts(const http::Endpoint& endpoint, std::u16string_view token,
+                                                std::u16string_view text, const VoiceChoices& choices);
 
 // How many requests BuildSynthesisRequests makes, without making them.
 std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
