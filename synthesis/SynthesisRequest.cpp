@@ -25,13 +25,6 @@ std::string ToTargetText(std::u16string_view text) {
   return target;
 }
 
-// The request target's length: the request line less "GET " and " HTTP/1.1".
-std::size_t TargetLength(std::string_view request) {
-  return request.find("\r\n") - std::string_view("GET ").size() - std::string_view(" HTTP/1.1").size();
-}
-
-}  // namespace
-
 std::u16string WithoutLineBreaks(std::u16string_view text) {
   std::u16string joined;
   joined.reserve(text.size());
@@ -40,6 +33,13 @@ std::u16string WithoutLineBreaks(std::u16string_view text) {
   }
   return joined;
 }
+
+// The request target's length: the request line less "GET " and " HTTP/1.1".
+std::size_t TargetLength(std::string_view request) {
+  return request.find("\r\n") - std::string_view("GET ").size() - std::string_view(" HTTP/1.1").size();
+}
+
+}  // namespace
 
 std::string BuildSynthesisRequest(std::string_view host, std::u16string_view token, std::u16string_view text,
                                   const VoiceChoices& choices) {
@@ -54,9 +54,12 @@ std::string BuildSynthesisRequest(std::string_view host, std::u16string_view tok
   return request;
 }
 
-// The cutter sees the line breaks, which the requests drop: a "." at a line's
-// end ends a sentence.
-std::vector<std::u16string_view> SynthesisRequestPieces(const http::Endpoint& endpoint, std::u16string_view token,
+
+namespace {
+
+// The pieces of the text that the requests carry. The cutter sees the line
+// breaks, which the requests drop: a "." at a line's end ends a sentence.
+std::vector<std::u16string_view> RequestPieces(const http::Endpoint& endpoint, std::u16string_view token,
                                                std::u16string_view text, const VoiceChoices& choices) {
   std::size_t origin = std::string_view("https://").size() + endpoint.host.size();
   if (endpoint.port != 443) origin += 1 + std::to_string(endpoint.port).size();
@@ -65,10 +68,12 @@ std::vector<std::u16string_view> SynthesisRequestPieces(const http::Endpoint& en
   return CutIntoPieces(text, targetLimit - std::min(targetLimit, withoutText));
 }
 
+}  // namespace
+
 std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
                                                 std::u16string_view text, const VoiceChoices& choices) {
   std::vector<std::string> requests;
-  for (const std::u16string_view piece : SynthesisRequestPieces(endpoint, token, text, choices)) {
+  for (const std::u16string_view piece : RequestPieces(endpoint, token, text, choices)) {
     requests.push_back(BuildSynthesisRequest(endpoint.host, token, piece, choices));
   }
   return requests;
@@ -85,7 +90,7 @@ std::vector<std::u16string> SynthesisPieceTexts(const http::Endpoint& endpoint, 
 
 std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
                                    std::u16string_view text, const VoiceChoices& choices) {
-  return SynthesisRequestPieces(endpoint, token, text, choices).size();
+  return RequestPieces(endpoint, token, text, choices).size();
 }
 
 }  // namespace quillora
