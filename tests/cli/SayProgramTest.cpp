@@ -350,6 +350,9 @@ struct FailureCase {
   const char* said;
 };
 
+// Names the case in test listings rather than its bytes.
+void PrintTo(const FailureCase& which, std::ostream* out) { *out << which.what; }
+
 class SayFailureTest : public SayProgramTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(SayFailureTest, EachFailureEndsWithItsStatusLeavingNoFile) {
@@ -383,6 +386,9 @@ struct ProgressCase {
   bool quiet;
   bool shown;
 };
+
+// Names the case in test listings rather than its bytes.
+void PrintTo(const ProgressCase& which, std::ostream* out) { *out << which.what; }
 
 class SayProgressTest : public SayProgramTest, public ::testing::WithParamInterface<ProgressCase> {};
 
@@ -423,6 +429,9 @@ struct UsageCase {
   int status;
   const char* said;  // on standard output for 0, else on standard error
 };
+
+// Names the case in test listings rather than its bytes.
+void PrintTo(const UsageCase& which, std::ostream* out) { *out << which.what; }
 
 class SayUsageTest : public SayProgramTest, public ::testing::WithParamInterface<UsageCase> {};
 

@@ -10,12 +10,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <utility>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
 #include "tests/support/window/FakeServices.h"
+#include "synthesis/VoiceChoiceLists.h"
 #include "tests/support/window/WindowDriving.h"
 #include "ui/StatusPanel.h"
 #include "ui/Unit1.h"
@@ -198,6 +200,17 @@ class MainWindowTest : public QObject {
     QCOMPARE(ItemsOf(form_->findChild<QComboBox*>("ComboBox_vol")), zeroToFifteen);
     QCOMPARE(ItemsOf(form_->findChild<QComboBox*>("ComboBox_per")), (QStringList{"0", "1", "3", "4"}));
     for (auto* combo : form_->findChildren<QComboBox*>()) QVERIFY2(!combo->isEditable(), qPrintable(combo->objectName()));
+    // quillora-say offers the same lists and starts from the same items.
+    const std::pair<const char*, const ChoiceList*> consoleLists[] = {
+        {"ComboBox_spd", &kSpeedList}, {"ComboBox_pit", &kPitchList}, {"ComboBox_vol", &kVolumeList},
+        {"ComboBox_per", &kVoiceList}};
+    for (const auto& [name, list] : consoleLists) {
+      QStringList items;
+      for (std::size_t at = 0; at < list->count; ++at) items << QString::fromUtf8(list->items[at]);
+      auto* combo = form_->findChild<QComboBox*>(name);
+      QCOMPARE(ItemsOf(combo), items);
+      QCOMPARE(combo->currentText(), QString::fromUtf8(list->initial));
+    }
 
     QCOMPARE(form_->findChild<QPushButton*>("Button1")->toolTip(), QStringLiteral("从剪贴板粘贴文本内容"));
     QCOMPARE(form_->findChild<QPushButton*>("Button2")->toolTip(), QStringLiteral("提交百度服务器识别文字"));
