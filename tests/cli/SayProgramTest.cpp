@@ -342,6 +342,13 @@ TEST_F(SayProgramTest, ATokenItRequestsIsTheWindowsAndTheWindowsIsItsOwn) {
   EXPECT_THAT(service.Requests()[0], HasSubstr("tok=24.window-token&"));
 }
 
+// Names each case of the tables below in test listings rather than its bytes.
+template <class Case>
+  requires requires(const Case& which) { which.what; }
+void PrintTo(const Case& which, std::ostream* out) {
+  *out << which.what;
+}
+
 struct FailureCase {
   const char* what;
   bool serviceRuns;
@@ -349,9 +356,6 @@ struct FailureCase {
   int status;
   const char* said;
 };
-
-// Names the case in test listings rather than its bytes.
-void PrintTo(const FailureCase& which, std::ostream* out) { *out << which.what; }
 
 class SayFailureTest : public SayProgramTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -386,9 +390,6 @@ struct ProgressCase {
   bool quiet;
   bool shown;
 };
-
-// Names the case in test listings rather than its bytes.
-void PrintTo(const ProgressCase& which, std::ostream* out) { *out << which.what; }
 
 class SayProgressTest : public SayProgramTest, public ::testing::WithParamInterface<ProgressCase> {};
 
@@ -429,9 +430,6 @@ struct UsageCase {
   int status;
   const char* said;  // on standard output for 0, else on standard error
 };
-
-// Names the case in test listings rather than its bytes.
-void PrintTo(const UsageCase& which, std::ostream* out) { *out << which.what; }
 
 class SayUsageTest : public SayProgramTest, public ::testing::WithParamInterface<UsageCase> {};
 
