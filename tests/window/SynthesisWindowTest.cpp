@@ -289,10 +289,24 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(world_->prompts->proposedNames.isEmpty());
   }
 
-  void SubtitlesBeforeAnySynthesis() {
+  // Before any synthesis, as 导出MP3 says; after a reply that is no MP3
+  // stream, which gives no times. No dialog either way.
+  void SubtitlesWithoutAudio_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("before any synthesis") << QByteArray() << QStringLiteral("请先合成语音文件.");
+    QTest::newRow("a reply that is no audio") << QByteArray("not audio")
+                                              << QStringLiteral("语音文件中没有可用的音频,无法导出字幕.");
+  }
+  void SubtitlesWithoutAudio() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    if (!reply.isEmpty()) UseSynthesis(HttpReply("200 OK", "audio/mp3", reply.toStdString()));
     auto form = Open();
+    if (!reply.isEmpty()) Click(*form, "Button2");
+    world_->prompts->fileAnswers = {world_->FilePath(QStringLiteral("speech.srt"))};
     Click(*form, "Button12");
-    QCOMPARE(world_->prompts->messages, QStringList{QStringLiteral("请先合成语音文件.")});
+    QCOMPARE(world_->prompts->messages, QStringList{message});
     QVERIFY(world_->prompts->proposedNames.isEmpty());
   }
 
@@ -318,17 +332,6 @@ class SynthesisWindowTest : public QObject {
                                        "1\r\n00:00:00,000 --> 00:00:00,017\r\n你好，世界。\r\n\r\n"
                                        "2\r\n00:00:00,017 --> 00:00:00,026\r\n再见!\r\n\r\n"));
     QCOMPARE(ReadFile(lrc), QByteArray("[00:00.00]你好，世界。\r\n[00:00.01]再见!\r\n[00:00.02]\r\n"));
-  }
-
-  // A reply that is no MP3 stream gives no times: nothing to export.
-  void SubtitlesOfARepliedTextThatIsNoAudio() {
-    UseSynthesis(HttpReply("200 OK", "audio/mp3", "not audio"));
-    auto form = Open();
-    Click(*form, "Button2");
-    world_->prompts->fileAnswers = {world_->FilePath(QStringLiteral("speech.srt"))};
-    Click(*form, "Button12");
-    QCOMPARE(world_->prompts->messages, QStringList{QStringLiteral("语音文件中没有可用的音频,无法导出字幕.")});
-    QVERIFY(world_->prompts->proposedNames.isEmpty());
   }
 
   void ExportCopiesByteForByte() {
