@@ -332,6 +332,13 @@ class SynthesisWindowTest : public QObject {
                                        "1\r\n00:00:00,000 --> 00:00:00,017\r\n你好，世界。\r\n\r\n"
                                        "2\r\n00:00:00,017 --> 00:00:00,026\r\n再见!\r\n\r\n"));
     QCOMPARE(ReadFile(lrc), QByteArray("[00:00.00]你好，世界。\r\n[00:00.01]再见!\r\n[00:00.02]\r\n"));
+
+    // A save that fails never says it succeeded.
+    world_->prompts->messages.clear();
+    world_->prompts->fileAnswers = {elsewhere.filePath(QStringLiteral("missing/speech.srt"))};
+    Click(*form, "Button12");
+    QCOMPARE(world_->prompts->messages.size(), 1);
+    QVERIFY(world_->prompts->messages[0].startsWith(QStringLiteral("保存失败")));
   }
 
   void ExportCopiesByteForByte() {
