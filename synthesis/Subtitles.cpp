@@ -95,7 +95,8 @@ std::vector<Span> LinesOf(std::u16string_view text, Span sentence) {
       }
       width += characterWidth;
       if (text[at] == u' ') atSpace = at;
-      if (PauseAt(text, at) == Pause::kClause || (IsClosing(text[at]) && afterClause == at)) afterClause = at + units;
+      const bool closesTheClause = IsClosing(text[at]) && afterClause == at && at > begin;
+      if (PauseAt(text, at) == Pause::kClause || closesTheClause) afterClause = at + units;
       at += units;
     }
     std::size_t cut = at;

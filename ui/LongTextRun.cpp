@@ -59,11 +59,12 @@ void LongTextRun::Starting(const PieceStarting& starting) {
 void LongTextRun::Came(PieceCame came) {
   audioStart_ = came.audioStart;
   fileSize_ = came.fileSize;
+  if (came.index == 0) window_.audioBegins(file_);
+  window_.pieceCame(came);
   if (came.index > 0) {
     Feed([&] { player_.AppendPiece(came.audio); });
     return;
   }
-  window_.audioBegins(file_);
   // The first piece plays after the same wait as a text of one piece, counted
   // from its coming: the player is made and opened meanwhile, and takes what
   // comes in the meantime.

@@ -79,6 +79,7 @@ const std::vector<Component>& Components() {
       {"Button9", "QPushButton", "GroupBox7", 328, 17, 75, 25, QStringLiteral("导出MP3"), false},
       {"Button10", "QPushButton", "GroupBox7", 576, 20, 75, 25, QStringLiteral("清理临时"), true},
       {"Button11", "QPushButton", "GroupBox7", 232, 17, 75, 25, QStringLiteral("停止"), false},
+      {"Button12", "QPushButton", "GroupBox7", 424, 17, 75, 25, QStringLiteral("导出字幕"), false},
       {"GroupBox4", "QGroupBox", "TabSheet3", 0, 0, -1, 177, {}, false},
       {"Label1", "QLabel", "GroupBox4", 156, 35, 30, 13, QStringLiteral("AppID"), true},
       {"Label2", "QLabel", "GroupBox4", 135, 62, 52, 13, QStringLiteral("Secret Key"), true},
@@ -286,7 +287,7 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QStringList>("expected");
     const QStringList synthesis = {"Button1", "Button5", "Memo_text", "ComboBox_spd", "ComboBox_pit",
                                    "ComboBox_vol", "ComboBox_per", "Button2", "Button8", "Button9",
-                                   "Button11", "Button6", "Button7"};
+                                   "Button11", "Button12", "Button6", "Button7"};
     const QStringList settings = {"Button_GetToken", "Edit_Token", "Button4", "Button3",
                                   "Memo3", "Memo2", "Button6", "Button7"};
     const QStringList about = {"Button6", "Button7"};

@@ -5,12 +5,10 @@
 
 #include <future>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <future>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -22,6 +20,7 @@
 #include "synthesis/Subtitles.h"
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/process/RunProgram.h"
+#include "tests/support/sound/LameReply.h"
 
 namespace quillora {
 namespace {
@@ -29,64 +28,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // Speech's usual rates, for which lame makes MPEG-2 frames of 576 samples.
-constexpr int kSpeechRate = 16000;
+constexpr int kSpeechRate = kLameSpeechRate;
 constexpr int kHigherSpeechRate = 24000;
 constexpr std::int64_t kFrameSamples = 576;
 
-// A 16-bit WAV file of a tone, the same in every channel.
-void WriteTone(const fs::path& file, int samples, double frequency, int rate, int channels) {
-  const auto field = [](std::string& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
-  };
-  const int frameBytes = 2 * channels;
-  std::string wav = "RIFF";
-  field(wav, 36 + frameBytes * samples, 4);
-  wav += "WAVEfmt ";
-  field(wav, 16, 4);
-  field(wav, 1, 2);  // PCM
-  field(wav, channels, 2);
-  field(wav, rate, 4);
-  field(wav, frameBytes * rate, 4);
-  field(wav, frameBytes, 2);
-  field(wav, 16, 2);
-  wav += "data";
-  field(wav, frameBytes * samples, 4);
-  for (int i = 0; i < samples; ++i) {
-    const double value = 8000 * std::sin(2 * std::numbers::pi * frequency * i / rate);
-    for (int channel = 0; channel < channels; ++channel) {
-      field(wav, static_cast<std::uint32_t>(static_cast<std::int16_t>(value)), 2);
-    }
-  }
-  WriteFile(file, wav);
-}
-
-// How lame is asked to encode a reply.
-struct Encoding {
-  int rate = kSpeechRate;
-  bool vbr = false;  // -V 5, else -b 32
-  int channels = 1;
-};
-
 class Mp3JoinDecoderTest : public ScratchFolderTest {
  protected:
-  // A reply as lame makes it: ID3v2 and ID3v1 tags around the frames, the
-  // first of them a Xing frame (VBR) or an Info frame (CBR).
   std::string Reply(const std::string& name, int samples, double frequency, Encoding encoding = {}) {
-    const fs::path wav = folder_ / (name + ".wav");
-    const fs::path mp3 = folder_ / (name + ".mp3");
-    WriteTone(wav, samples, frequency, encoding.rate, encoding.channels);
-    std::vector<std::string> lame{"lame", "--quiet", "--add-id3v2", "--tt", name};
-    if (encoding.vbr) {
-      lame.insert(lame.end(), {"-V", "5"});
-    } else {
-      lame.insert(lame.end(), {"-b", "32"});
-    }
-    if (encoding.channels == 2) lame.insert(lame.end(), {"-m", "s"});
-    // Else lame picks its own rate for the bitrate: 22.05 kHz for 24 kHz.
-    lame.insert(lame.end(), {"--resample", std::to_string(encoding.rate / 1000)});
-    lame.insert(lame.end(), {wav.string(), mp3.string()});
-    EXPECT_TRUE(RunProgram(lame));
-    return ReadWholeFile(mp3);
+    return LameReply(folder_, name, samples, frequency, encoding);
   }
 
   // The samples of every audio frame of a reply, as mpg123 decodes them with

@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         CueCase{"spacesAtACut", std::u16string(40, u'a') + u"  bbbb", {std::u16string(40, u'a') + u"\nbbbb"}},
         CueCase{"spacesBetweenSentences", u"  Hello.   World.  ", {u"Hello.", u"World."}},
         CueCase{"quotesStayWithTheirSentence", u"他说：“走吧。”然后走了。", {u"他说：“走吧。”", u"然后走了。"}},
+        // A quote that opens a line is no clause's end.
+        CueCase{"quoteOpensALongSentence", u"”" + Repeat(u"长", 22), {u"”" + Repeat(u"长", 19) + u"\n" + Repeat(u"长", 3)}},
         CueCase{"runsOfMarks", u"真的吗?! 是的……", {u"真的吗?!", u"是的……"}},
         CueCase{"singleCharacter", u"好", {u"好"}},
         CueCase{"singleMark", u"。", {u"。"}},
