@@ -162,6 +162,7 @@ bench: bench-build
 	$(BENCH_BIN)/quillora_bench_loading $(BENCH_FLAGS)
 	$(BENCH_BIN)/quillora_bench_request $(BENCH_FLAGS)
 	$(BENCH_BIN)/quillora_bench_longtext $(BENCH_BUILD)/app/quillora_media
+	$(BENCH_BIN)/quillora_bench_jobs
 	$(BENCH_BIN)/quillora_bench_sound $(BENCH_BUILD)/app/quillora_media tests/fixtures/hello.mp3 $(SOUND_RUNS)
 
 bench-soak: bench-build
@@ -172,3 +173,4 @@ bench-soak: bench-build
 # still runs (its fewest syntheses); no figure is judged here.
 bench-check: bench-build
 	$(BENCH_BIN)/quillora_bench_soak 11
+	$(BENCH_BIN)/quillora_bench_jobs

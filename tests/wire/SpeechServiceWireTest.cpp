@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/FileIo.h"
 #include "platform/http/HttpClient.h"
 #include "synthesis/LongSynthesis.h"
 #include "synthesis/SpeechSynthesis.h"
@@ -18,21 +19,24 @@ namespace quillora {
 namespace {
 
 // One whole frame: the pieces of a long text join.
-const std::string kAudioReply =
-    "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 72\r\n\r\n" + Frame(kMpeg2Layer3Mono);
+const std::string kFrame = Frame(kMpeg2Layer3Mono);
+const std::string kAudioReply = "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 72\r\n\r\n" + kFrame;
 
 class SpeechServiceWire : public ScratchFolderTest {
  protected:
-  // Whether the audio was written, in one request or in several as the window sends them.
-  bool Synthesize(const std::u16string& text) {
+  // Whether the audio was written, in one request or in several as the window
+  // sends them, or with several in flight.
+  bool Synthesize(const std::u16string& text, std::size_t jobs = 1) {
     const http::Route route{service_.Address(), service_.Trust(), {}};
     std::vector<std::string> requests = BuildSynthesisRequests(route.endpoint, u"24.token", text, {u"5", u"0", u"5", u"5"});
     if (requests.size() == 1) {
       return std::holds_alternative<AudioWritten>(SynthesizeSpeech(requests.front(), {route, &http::Send, folder_}));
     }
     std::promise<LongSynthesisEnd> ended;
-    const LongSynthesis synthesis(std::move(requests), {route, &http::Send, folder_ / "joined.mp3",
-                                                        [](std::function<void()> call) { call(); }},
+    LongSynthesisSettings settings{route, &http::Send, folder_ / "joined.mp3",
+                                   [](std::function<void()> call) { call(); }};
+    settings.jobs = jobs;
+    const LongSynthesis synthesis(std::move(requests), std::move(settings),
                                   {[](const PieceStarting&) {}, [](PieceCame) {},
                                    [&ended](const LongSynthesisEnd& end) { ended.set_value(end); }});
     return std::holds_alternative<AllPiecesCame>(ended.get_future().get().outcome);
@@ -44,7 +48,8 @@ class SpeechServiceWire : public ScratchFolderTest {
     return read;
   }
 
-  wire::FakeService service_{wire::ServiceSettings{.speechServiceLimits = true}, wire::ReplyScript{kAudioReply}};
+  wire::FakeService service_{wire::ServiceSettings{.speechServiceLimits = true, .concurrentConnections = true},
+                             wire::ReplyScript{kAudioReply}};
 };
 
 // "+" read as a space and "%E4" as a byte are what a single encoding gets.
@@ -64,6 +69,22 @@ TEST_F(SpeechServiceWire, AThousandCharacterPasteIsReadWhole) {
   std::erase(text, u'\r');
   std::erase(text, u'\n');
   EXPECT_EQ(ReadTogether(), text);
+}
+
+// Several requests in flight, each on a connection of its own: every piece
+// is accepted and its frame joined.
+TEST_F(SpeechServiceWire, SeveralRequestsInFlightAreEachAcceptedAndJoined) {
+  std::u16string text;
+  while (text.size() < 3000) text += u"语音合成服务，今天 2018 年 7 月 14 日更新了文档。Split at punctuation!\r\n";
+  text.resize(3000);
+  ASSERT_TRUE(Synthesize(text, 3));
+  const std::size_t requests = service_.Requests().size();
+  EXPECT_GT(requests, 3u);
+  std::string frames;
+  for (std::size_t piece = 0; piece < requests; ++piece) frames += kFrame;
+  const std::string joined = ReadWholeFile(folder_ / "joined.mp3");
+  ASSERT_GE(joined.size(), frames.size());
+  EXPECT_EQ(joined.substr(joined.size() - frames.size()), frames);
 }
 
 // The fake holds to the documented limit: the one request of old is refused.

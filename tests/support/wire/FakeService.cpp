@@ -81,7 +81,9 @@ FakeService::FakeService(const ServiceSettings& settings, ReplyScript reply)
     : FakeService(settings, std::vector<ReplyScript>{std::move(reply)}) {}
 
 FakeService::FakeService(const ServiceSettings& settings, std::vector<ReplyScript> replies)
-    : replies_(std::move(replies)), speechServiceLimits_(settings.speechServiceLimits) {
+    : replies_(std::move(replies)),
+      speechServiceLimits_(settings.speechServiceLimits),
+      concurrentConnections_(settings.concurrentConnections) {
   Require(!replies_.empty(), "a reply to play");
   // A client that hangs up while the reply is written must not end the test program.
   signal(SIGPIPE, SIG_IGN);
@@ -141,11 +143,17 @@ bool FakeService::Expired(Clock::time_point deadline) const { return stopping_ |
 
 void FakeService::Serve() {
   const auto end = Clock::now() + kLifetime;
+  std::vector<std::jthread> connections;  // each bounded by kConnection
   while (!Expired(end)) {
     pollfd waiting{listener_, POLLIN, 0};
     if (poll(&waiting, 1, static_cast<int>(kSlice.count())) != 1) continue;
     const int socket = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (socket >= 0) Handle(socket);
+    if (socket < 0) continue;
+    if (concurrentConnections_) {
+      connections.emplace_back([this, socket] { Handle(socket); });
+    } else {
+      Handle(socket);
+    }
   }
 }
 

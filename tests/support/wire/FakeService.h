@@ -31,6 +31,9 @@ struct ServiceSettings {
   // (tests/support/SpeechServiceReading.h): one beyond its limits gets the
   // service's "Invalid text length" report instead of the scripted reply.
   bool speechServiceLimits = false;
+  // Each connection served on a thread of its own, as the speech service
+  // answers several requests at once; otherwise one after another.
+  bool concurrentConnections = false;
   // 0: any free one. A fixed one serves a program built with that port.
   std::uint16_t port = 0;
 };
@@ -88,6 +91,7 @@ class FakeService {
 
   std::vector<ReplyScript> replies_;
   bool speechServiceLimits_ = false;
+  bool concurrentConnections_ = false;
   SSL_CTX* context_ = nullptr;
   int listener_ = -1;
   std::uint16_t port_ = 0;

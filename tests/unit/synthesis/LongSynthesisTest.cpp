@@ -353,7 +353,8 @@ class LongSynthesisInFlight : public LongSynthesisRun {
     std::size_t most = 0;
     for (const auto& [index, size] : startedWithFile_) {
       if (index < from) continue;
-      const auto inFile = std::count_if(came_.begin(), came_.end(), [&](const PieceCame& c) { return c.fileSize <= size; });
+      const auto inFile =
+          std::count_if(came_.begin(), came_.end(), [&](const PieceCame& came) { return came.fileSize <= size; });
       most = std::max(most, index + 1 - static_cast<std::size_t>(inFile));
     }
     return most;
@@ -462,7 +463,7 @@ TEST_F(LongSynthesisInFlight, AFailureEndsItWithThePiecesBeforeItAndNoneAfter) {
   EXPECT_THAT(answerOrder_, ElementsAre(2, 1, 0));
   EXPECT_THAT(CameIndices(came_), ElementsAre(0));
   EXPECT_EQ(std::count(sent_.begin(), sent_.end(), "request 1"), 3);
-  EXPECT_EQ(std::count(sent_.begin(), sent_.end(), "request 4") + std::count(sent_.begin(), sent_.end(), "request 5"), 0);
+  EXPECT_THAT(sent_, ::testing::Not(::testing::AnyOf(::testing::Contains("request 4"), ::testing::Contains("request 5"))));
   EXPECT_FALSE(stalled_);
   EXPECT_EQ(inFlight_, 0u);
   EXPECT_EQ(ReadWholeFile(Path()).substr(came_[0].audioStart), PieceAudio('a'));
