@@ -16,7 +16,6 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/SaveTemporaries.h"
 #include "synthesis/LongSynthesis.h"
-#include "synthesis/Mp3Join.h"
 #include "synthesis/SpeechSynthesis.h"
 #include "synthesis/Subtitles.h"
 #include "synthesis/SynthesisFailureTexts.h"
@@ -95,12 +94,10 @@ Spoken SpeakOneRequest(const std::string& request, std::u16string pieceText, con
   const std::string& audio = std::get<http::Reply>(reply).body;
   SpokenAudio spoken;
   if (settings.srt || settings.lrc) {
-    Mp3Join join;
-    const JoinStep step = join.Append(audio);
-    if (const auto* fault = std::get_if<JoinFault>(&step)) return FailureOf(UnusableAudio{0, *fault});
-    const auto& joined = std::get<JoinedPiece>(step);
-    spoken.pieces.push_back({std::move(pieceText), std::uint64_t{joined.frames} * joined.samplesPerFrame});
-    spoken.sampleRate = joined.sampleRate;
+    std::optional<TimedReply> timed = TimeOneReply(std::move(pieceText), audio);
+    if (!timed) return FailureOf(UnusableAudio{0, JoinFault::NoAudio});
+    spoken.pieces.push_back(std::move(timed->piece));
+    spoken.sampleRate = timed->sampleRate;
   }
   try {
     WritePrivateFile(file, audio);

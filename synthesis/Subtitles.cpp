@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/codepage/Utf.h"
+#include "synthesis/Mp3Join.h"
 #include "synthesis/TextPauses.h"
 
 namespace quillora {
@@ -225,6 +226,14 @@ std::string LrcOf(std::span<const Cue> cues) {
   }
   if (!cues.empty()) line(cues.back().end, u"");
   return lrc;
+}
+
+std::optional<TimedReply> TimeOneReply(std::u16string text, std::string_view audio) {
+  Mp3Join join;
+  const JoinStep step = join.Append(audio);
+  const auto* joined = std::get_if<JoinedPiece>(&step);
+  if (joined == nullptr) return std::nullopt;
+  return TimedReply{{std::move(text), std::uint64_t{joined->frames} * joined->samplesPerFrame}, joined->sampleRate};
 }
 
 }  // namespace quillora

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,17 @@ struct TimedPiece {
   std::u16string text;
   std::uint64_t samples = 0;  // its frames times the samples a frame holds
 };
+
+// The piece of a text sent in one request, timed from its reply, and the
+// stream's sample rate.
+struct TimedReply {
+  TimedPiece piece;
+  int sampleRate = 0;  // Hz
+};
+
+// No value for a reply that is no MP3 stream (the service's words stored as
+// they came): it gives no times.
+std::optional<TimedReply> TimeOneReply(std::u16string text, std::string_view audio);
 
 struct Cue {
   std::u16string text;  // at most two lines, joined by "\n"

@@ -17,7 +17,6 @@
 #include "platform/files/FileIo.h"
 #include "settings/Credentials.h"
 #include "ui/MessagePump.h"
-#include "synthesis/Mp3Join.h"
 #include "synthesis/SpeechSynthesis.h"
 #include "synthesis/Subtitles.h"
 #include "synthesis/SynthesisFailureTexts.h"
@@ -359,11 +358,9 @@ void TForm1::KeepPiecesOfOneRequest(std::u16string text) {
   } catch (const UserFacingError&) {
     return;
   }
-  Mp3Join join;
-  const JoinStep step = join.Append(audio);
-  if (const auto* joined = std::get_if<JoinedPiece>(&step)) {
-    currentPieces_.push_back({std::move(text), std::uint64_t{joined->frames} * joined->samplesPerFrame});
-    currentSampleRate_ = joined->sampleRate;
+  if (std::optional<TimedReply> timed = TimeOneReply(std::move(text), audio)) {
+    currentPieces_.push_back(std::move(timed->piece));
+    currentSampleRate_ = timed->sampleRate;
   }
 }
 

@@ -126,8 +126,11 @@ class SayProgramTest : public ScratchFolderTest {
     return settings;
   }
 
+  // Answering several requests at once, as the program sends them (-j).
   wire::FakeService SynthesisService(std::string reply, std::chrono::milliseconds delay = 0ms) {
-    return wire::FakeService(At(QUILLORA_SAY_SYNTHESIS_PORT), wire::ReplyScript{std::move(reply), delay});
+    wire::ServiceSettings settings = At(QUILLORA_SAY_SYNTHESIS_PORT);
+    settings.concurrentConnections = true;
+    return wire::FakeService(settings, wire::ReplyScript{std::move(reply), delay});
   }
 
   Ran Run(std::vector<std::string> arguments, const RunHow& how = {}) {
