@@ -7,14 +7,18 @@
 # with a shared object in lib or a folder just below it, and the media module
 # is a module the program loads by path, not a library for the linker.
 set(program_dir libexec/quillora)
-install(TARGETS quillora RUNTIME DESTINATION ${program_dir})
+install(TARGETS quillora quillora-say RUNTIME DESTINATION ${program_dir})
 install(TARGETS quillora_media LIBRARY DESTINATION ${program_dir})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/installed-copy DESTINATION ${program_dir})
 
-# bin/quillora, a relative link, so that it holds under any prefix.
+# bin/quillora and bin/quillora-say, relative links, so that they hold under
+# any prefix. The console program lies beside the window's, so that the
+# marker makes it use the same per-user folder.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
-file(CREATE_LINK ../${program_dir}/quillora ${CMAKE_BINARY_DIR}/package/quillora SYMBOLIC)
-install(FILES ${CMAKE_BINARY_DIR}/package/quillora DESTINATION bin)
+foreach(program quillora quillora-say)
+  file(CREATE_LINK ../${program_dir}/${program} ${CMAKE_BINARY_DIR}/package/${program} SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/package/${program} DESTINATION bin)
+endforeach()
 
 # "Wed, 07 Feb 2018 00:00:00 +0000" for 2018 02 07: a Debian changelog's date,
 # fixed by the day alone so that the package builds the same on any day.
@@ -82,10 +86,12 @@ include(CPack)
 # package builds the same bytes on any day.
 set(doc_dir share/doc/${CPACK_PACKAGE_NAME})
 configure_file(${CMAKE_SOURCE_DIR}/resources/linux/changelog.in ${CMAKE_BINARY_DIR}/package/changelog @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/resources/linux/quillora.1.in ${CMAKE_BINARY_DIR}/package/quillora.1 @ONLY)
+foreach(page quillora quillora-say)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/linux/${page}.1.in ${CMAKE_BINARY_DIR}/package/${page}.1 @ONLY)
+endforeach()
 find_program(QUILLORA_GZIP gzip REQUIRED)
 set(gzipped_docs)
-foreach(file changelog quillora.1)
+foreach(file changelog quillora.1 quillora-say.1)
   set(plain ${CMAKE_BINARY_DIR}/package/${file})
   add_custom_command(OUTPUT ${plain}.gz
     COMMAND ${QUILLORA_GZIP} -9nkf ${plain}
@@ -96,4 +102,5 @@ endforeach()
 add_custom_target(quillora_package_docs ALL DEPENDS ${gzipped_docs})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
   DESTINATION ${doc_dir})
-install(FILES ${CMAKE_BINARY_DIR}/package/quillora.1.gz DESTINATION share/man/man1)
+install(FILES ${CMAKE_BINARY_DIR}/package/quillora.1.gz ${CMAKE_BINARY_DIR}/package/quillora-say.1.gz
+  DESTINATION share/man/man1)

@@ -49,6 +49,12 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/nlohmann-headers)
 
+# CLI11 too, for the console program.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cli11-headers)
+file(CREATE_LINK /usr/include/CLI ${CMAKE_BINARY_DIR}/cli11-headers/CLI SYMBOLIC)
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/cli11-headers)
+
 # GoogleTest built from Debian's source package, linked statically like the rest.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
@@ -69,4 +75,5 @@ set(QUILLORA_POSIX_ONLY_TESTS
   unit_token_cache_posix # that stand-in in set.dat, and POSIX error texts
   unit_synthesis_posix   # names that differ in case only, symbolic links
   unit_mp3_join_decoders # lame and the decoders
+  unit_subtitle_files    # python3-srt
   unit_mp3_join_memory)  # allocations counted by malloc_usable_size

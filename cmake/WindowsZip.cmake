@@ -1,6 +1,6 @@
-# The Windows program as a zip (make windows): the executable, its media
-# module, the Qt and toolchain DLLs they load, and Qt's platform plug-in in the
-# folder Qt looks for it in; nothing else. Unpacked anywhere it is the program,
+# The Windows program as a zip (make windows): the executable, the console
+# program quillora-say, the media module, the Qt and toolchain DLLs they load,
+# and Qt's platform plug-in in the folder Qt looks for it in; nothing else. Unpacked anywhere it is the program,
 # which keeps its files beside itself.
 set(zip_name Quillora-${PROJECT_VERSION}-win64)
 set(zip_stage ${CMAKE_BINARY_DIR}/zip/${zip_name})
@@ -14,7 +14,7 @@ find_file(libwinpthread libwinpthread-1.dll PATHS /usr/${QUILLORA_MINGW_TRIPLE}/
 # The copies in the zip carry no debugging symbols: a quarter of the size.
 find_program(mingw_strip ${QUILLORA_MINGW_TRIPLE}-strip REQUIRED)
 
-set(zip_files $<TARGET_FILE:quillora> $<TARGET_FILE:quillora_media>
+set(zip_files $<TARGET_FILE:quillora> $<TARGET_FILE:quillora-say> $<TARGET_FILE:quillora_media>
   $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> ${libstdcxx} ${libgcc} ${libwinpthread})
 set(zip_plugin $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
 set(staged_files ${zip_stage}/platforms/$<TARGET_FILE_NAME:Qt6::QWindowsIntegrationPlugin>)
@@ -29,6 +29,6 @@ add_custom_target(windows_zip
   COMMAND ${CMAKE_COMMAND} -E copy ${zip_plugin} ${zip_stage}/platforms
   COMMAND ${mingw_strip} --strip-debug ${staged_files}
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip ${CMAKE_COMMAND} -E tar cf ${zip_file} --format=zip ${zip_name}
-  DEPENDS quillora quillora_media
+  DEPENDS quillora quillora-say quillora_media
   COMMENT "Packing ${zip_name}.zip"
   VERBATIM)

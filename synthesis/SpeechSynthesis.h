@@ -45,6 +45,13 @@ struct WriteFailure {
 
 using SynthesisResult = std::variant<AudioWritten, ServiceError, NetworkFailure, WriteFailure>;
 
+// The reply to one synthesis request: audio, or the service's error report, or
+// a failure of the request.
+using SpeechReply = std::variant<http::Reply, ServiceError, NetworkFailure>;
+
+// Sends the request once; the audio comes back as it came, unexamined.
+SpeechReply FetchSpeech(std::string_view request, const http::Route& route, const http::Sender& send);
+
 // Sends the one request of a text that fits one and writes its reply, as it
 // came and unexamined unless it is the service's error report, to a new
 // temporary audio file in the program folder. On a service error or a network

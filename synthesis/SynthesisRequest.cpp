@@ -75,6 +75,15 @@ std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, 
   return requests;
 }
 
+std::vector<std::u16string> SynthesisPieceTexts(const http::Endpoint& endpoint, std::u16string_view token,
+                                                std::u16string_view text, const VoiceChoices& choices) {
+  std::vector<std::u16string> texts;
+  for (const std::u16string_view piece : RequestPieces(endpoint, token, text, choices)) {
+    texts.push_back(WithoutLineBreaks(piece));
+  }
+  return texts;
+}
+
 std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
                                    std::u16string_view text, const VoiceChoices& choices) {
   return RequestPieces(endpoint, token, text, choices).size();

@@ -40,6 +40,10 @@ inline constexpr std::size_t kTargetLimit = 979;
 std::vector<std::string> BuildSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
                                                 std::u16string_view text, const VoiceChoices& choices);
 
+// The text each of those requests speaks, as it goes out: line breaks removed.
+std::vector<std::u16string> SynthesisPieceTexts(const http::Endpoint& endpoint, std::u16string_view token,
+                                                std::u16string_view text, const VoiceChoices& choices);
+
 // How many requests BuildSynthesisRequests makes, without making them.
 std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
                                    std::u16string_view text, const VoiceChoices& choices);

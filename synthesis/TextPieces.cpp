@@ -4,49 +4,16 @@
 
 #include "platform/codepage/Utf.h"
 #include "synthesis/PercentEncoding.h"
+#include "synthesis/TextPauses.h"
 
 namespace quillora {
 
 namespace {
 
-enum class Pause { kNone, kClause, kSentence };
-
-bool IsOneOf(std::u16string_view units, char16_t unit) { return units.find(unit) != std::u16string_view::npos; }
-
-bool IsLineBreak(char16_t unit) { return unit == u'\r' || unit == u'\n'; }
-
-// What speaks nothing: no piece begins with it.
-bool IsBlank(char16_t unit) { return unit == u' ' || IsLineBreak(unit); }
-
-bool IsClosing(char16_t unit) { return IsOneOf(u"\"')]}”’）】」』》〉〕〗］｝", unit); }
-
-bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
-
-// The pause the unit at `at` marks. In 18.4, 1,000 and 10:30 the mark is part
-// of the number; a "." in 3.x, e.g or the first dots of "..." ends nothing.
-Pause PauseAt(std::u16string_view text, std::size_t at) {
-  const char16_t unit = text[at];
-  const bool last = at + 1 == text.size();
-  const bool inNumber = at > 0 && !last && IsDigit(text[at - 1]) && IsDigit(text[at + 1]);
-  if (unit == u'.') {
-    const bool ends = last || IsBlank(text[at + 1]) || IsClosing(text[at + 1]);
-    return ends ? Pause::kSentence : Pause::kNone;
-  }
-  if (inNumber && (unit == u',' || unit == u':')) return Pause::kNone;
-  if (IsOneOf(u"。！？；…!?;", unit)) return Pause::kSentence;
-  if (IsOneOf(u"，、：,:", unit)) return Pause::kClause;
-  return Pause::kNone;
-}
-
 // One character's encoding is short enough for the strings' own buffers:
 // nothing is allocated per character. The request drops line breaks.
 std::size_t EncodedLength(std::u16string_view character) {
   return IsLineBreak(character[0]) ? 0 : PercentEncodeText(character).size();
-}
-
-std::size_t SkipBlanks(std::u16string_view text, std::size_t at) {
-  while (at < text.size() && IsBlank(text[at])) ++at;
-  return at;
 }
 
 // The longest run from `first` that fits, and the last place of each kind to

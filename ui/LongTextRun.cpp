@@ -2,9 +2,11 @@
 
 #include <QMetaObject>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
 #include "platform/files/FileIo.h"
+#include "synthesis/TimeLeft.h"
 #include "ui/MediaPlayerWidget.h"
 #include "ui/Unit1.h"
 
@@ -14,11 +16,9 @@ QString SynthesisProgressText(std::size_t piece, std::size_t pieces, std::chrono
   QString text = QStringLiteral("正在合成语音请稍候...");
   if (pieces <= 1) return text;
   text += QStringLiteral(" %1/%2").arg(piece + 1).arg(pieces);
-  if (piece == 0) return text;
-  // The pieces so far took this long each, and the rest will take as long.
-  const auto left = std::chrono::duration_cast<std::chrono::seconds>(elapsed * (pieces - piece) / piece).count();
-  const QString seconds = QStringLiteral("%1秒").arg(left % 60, left >= 60 ? 2 : 1, 10, QLatin1Char('0'));
-  return text + QStringLiteral(" 剩余约") + (left >= 60 ? QStringLiteral("%1分").arg(left / 60) : QString()) + seconds;
+  const std::optional<std::chrono::seconds> timeLeft = TimeLeft(piece, pieces, elapsed);
+  if (!timeLeft) return text;
+  return text + QStringLiteral(" 剩余约") + QString::fromStdU16String(TimeLeftText(*timeLeft));
 }
 
 LongTextRun::LongTextRun(std::vector<std::string> requests, const http::Route& route, http::Sender send,
@@ -59,11 +59,12 @@ void LongTextRun::Starting(const PieceStarting& starting) {
 void LongTextRun::Came(PieceCame came) {
   audioStart_ = came.audioStart;
   fileSize_ = came.fileSize;
+  if (came.index == 0) window_.audioBegins(file_);
+  window_.pieceCame(came);
   if (came.index > 0) {
     Feed([&] { player_.AppendPiece(came.audio); });
     return;
   }
-  window_.audioBegins(file_);
   // The first piece plays after the same wait as a text of one piece, counted
   // from its coming: the player is made and opened meanwhile, and takes what
   // comes in the meantime.

@@ -29,6 +29,8 @@ class LongTextRun : public QObject {
     std::function<void(const QString& text)> showProgress;
     // The first piece is in the file: it is the current audio from now on.
     std::function<void(const std::filesystem::path& file)> audioBegins;
+    // A piece is in the file, after audioBegins for the first.
+    std::function<void(const PieceCame& came)> pieceCame;
     std::function<void(const LongSynthesisEnd& end)> ended;
   };
 

@@ -1,7 +1,10 @@
 #include "ui/Prompts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <algorithm>
+#include <utility>
 
 #include "ui/Titles.h"
 
@@ -16,6 +19,30 @@ void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const
   QMessageBox box(icon, title, text, button, owner);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+// A save dialog with a type for each suffix ("mp3|*.mp3"), proposing a name
+// (and the type its suffix names); an existing file is replaced without a
+// question. The chosen file, the chosen type's suffix appended to a name typed
+// without one, and that type's index; none when cancelled.
+std::optional<std::pair<QString, qsizetype>> AskFileToSave(QWidget* owner, const QStringList& suffixes,
+                                                           const QString& proposedName) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  QStringList filters;
+  for (const QString& suffix : suffixes) filters << suffix + QStringLiteral(" (*.") + suffix + QStringLiteral(")");
+  dialog.setNameFilters(filters);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!proposedName.isEmpty()) {
+    const qsizetype proposedType = suffixes.indexOf(QFileInfo(proposedName).suffix().toLower());
+    if (proposedType >= 0) dialog.selectNameFilter(filters[proposedType]);
+    dialog.selectFile(proposedName);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
+  QString path = dialog.selectedFiles().constFirst();
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".") + suffixes[chosen];
+  return std::pair{path, chosen};
 }
 
 }  // namespace
@@ -39,15 +66,20 @@ std::optional<QString> QtPrompts::AskTextFileToOpen(QWidget* owner) {
 }
 
 std::optional<QString> QtPrompts::AskMp3FileToSave(QWidget* owner, const QString& proposedName) {
-  QFileDialog dialog(owner);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilter(QStringLiteral("mp3 (*.mp3)"));
-  dialog.setDefaultSuffix(QStringLiteral("mp3"));
-  // An existing file is replaced without a question.
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  const auto answer = AskFileToSave(owner, {QStringLiteral("mp3")}, proposedName);
+  if (!answer) return std::nullopt;
+  return answer->first;
+}
+
+std::optional<SubtitleFile> QtPrompts::AskSubtitleFileToSave(QWidget* owner, const QString& proposedName) {
+  const QStringList suffixes{QStringLiteral("srt"), QStringLiteral("lrc")};
+  const auto answer = AskFileToSave(owner, suffixes, proposedName);
+  if (!answer) return std::nullopt;
+  // A name that says its form is written in that form, any other in the
+  // form of the type chosen.
+  const qsizetype named = suffixes.indexOf(QFileInfo(answer->first).suffix().toLower());
+  const qsizetype form = named >= 0 ? named : answer->second;
+  return SubtitleFile{answer->first, form == 1 ? SubtitleForm::kLrc : SubtitleForm::kSrt};
 }
 
 }  // namespace quillora

@@ -9,6 +9,14 @@ class QWidget;
 
 namespace quillora {
 
+// The two kinds of subtitle file the export writes.
+enum class SubtitleForm { kSrt, kLrc };
+
+struct SubtitleFile {
+  QString path;
+  SubtitleForm form;
+};
+
 class Prompts {
  public:
   virtual ~Prompts() = default;
@@ -28,6 +36,10 @@ class Prompts {
 
   // The save dialog for an MP3 copy, proposing a file name; no value when cancelled.
   virtual std::optional<QString> AskMp3FileToSave(QWidget* owner, const QString& proposedName) = 0;
+
+  // The save dialog for subtitles, of either form, proposing a file name; no
+  // value when cancelled.
+  virtual std::optional<SubtitleFile> AskSubtitleFileToSave(QWidget* owner, const QString& proposedName) = 0;
 };
 
 // The real boxes and dialogs.
@@ -38,6 +50,7 @@ class QtPrompts final : public Prompts {
   void ShowErrorBeforeTitle(const QString& text) override;
   std::optional<QString> AskTextFileToOpen(QWidget* owner) override;
   std::optional<QString> AskMp3FileToSave(QWidget* owner, const QString& proposedName) override;
+  std::optional<SubtitleFile> AskSubtitleFileToSave(QWidget* owner, const QString& proposedName) override;
 };
 
 }  // namespace quillora

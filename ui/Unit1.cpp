@@ -19,6 +19,8 @@
 #include "settings/Credentials.h"
 #include "ui/MessagePump.h"
 #include "synthesis/SpeechSynthesis.h"
+#include "synthesis/Subtitles.h"
+#include "synthesis/SynthesisFailureTexts.h"
 #include "synthesis/RandomName.h"
 #include "synthesis/TempAudio.h"
 #include "token/TokenCache.h"
@@ -96,20 +98,6 @@ QString PiecesCameText(std::size_t came, std::size_t pieces) {
   return QStringLiteral("已合成 %1/%2 段").arg(came).arg(pieces);
 }
 
-QString ServiceErrorText(const ServiceError& error) {
-  QString text = QStringLiteral("语音合成服务返回错误");
-  if (!error.errNo.empty()) text += QStringLiteral(" ") + ToQString(error.errNo);
-  if (!error.errMsg.empty()) text += QStringLiteral(": ") + ToQString(error.errMsg);
-  return text;
-}
-
-// Names the piece, counted from 1 as panel 0 counts them.
-QString UnusableAudioText(const UnusableAudio& unusable) {
-  const QString what = unusable.fault == JoinFault::NoAudio ? QStringLiteral("第%1段中没有音频")
-                                                            : QStringLiteral("第%1段的音频格式与第1段不同");
-  return QStringLiteral("语音合成服务返回的音频无法使用: ") + what.arg(unusable.piece + 1);
-}
-
 }  // namespace
 
 TForm1::TForm1(Services services, QWidget* parent)
@@ -127,7 +115,7 @@ TForm1::TForm1(Services services, QWidget* parent)
   // The settings page waits until it is first needed (EnsureSettingsPage()).
   synthesisPage_->setupUi(ui_->TabSheet1);
   aboutPage_->setupUi(ui_->TabSheet2);
-  PutBottomButtonsAfter(synthesisPage_->Button11);
+  PutBottomButtonsAfter(synthesisPage_->Button12);
   synthesisPage_->Memo_text->setFont(WindowFont(13));
   ui_->StatusBar1->setFont(QApplication::font("QStatusBar"));
   synthesisPage_->MediaPlayer1->SetBackendFactory(services_.makePlayer);
@@ -173,6 +161,7 @@ void TForm1::ConnectHandlers() {
   OnClick(synthesisPage_->Button9, &TForm1::Button9Click);
   OnClick(synthesisPage_->Button10, &TForm1::Button10Click);
   OnClick(synthesisPage_->Button11, &TForm1::Button11Click);
+  OnClick(synthesisPage_->Button12, &TForm1::Button12Click);
   connect(ui_->PageControl1, &QTabWidget::currentChanged, this, [this] {
     if (ui_->PageControl1->currentWidget() == ui_->TabSheet3) EnsureSettingsPage();
   });
@@ -295,12 +284,13 @@ void TForm1::Button2Click(QObject*) {
 
   // Read again: the window's messages may have changed them.
   order = ReadSpeechOrder();
-  std::vector<std::string> requests =
-      BuildSynthesisRequests(services_.synthesisRoute.endpoint, order.token, order.text, order.choices);
+  const http::Endpoint& endpoint = services_.synthesisRoute.endpoint;
+  std::vector<std::string> requests = BuildSynthesisRequests(endpoint, order.token, order.text, order.choices);
+  std::vector<std::u16string> texts = SynthesisPieceTexts(endpoint, order.token, order.text, order.choices);
   if (requests.size() == 1) {
-    SynthesizeOnePiece(requests.front());
+    SynthesizeOnePiece(requests.front(), std::move(texts.front()));
   } else {
-    StartLongText(std::move(requests));
+    StartLongText(std::move(requests), std::move(texts));
   }
 }
 
@@ -336,11 +326,12 @@ void TForm1::ShowSynthesisEnds(const QString& status) {
   focusMovedTo_ = nullptr;
 }
 
-void TForm1::SynthesizeOnePiece(const std::string& request) {
+void TForm1::SynthesizeOnePiece(const std::string& request, std::u16string text) {
   const SynthesisResult result =
       SynthesizeSpeech(request, {services_.synthesisRoute, services_.send, services_.programFolder});
   if (const auto* written = std::get_if<AudioWritten>(&result)) {
     currentAudioName_ = written->path.stem().u16string();
+    KeepPiecesOfOneRequest(std::move(text));
     // The player's back-end is made during the wait, so that the first play
     // starts as soon as later ones do.
     PumpMessagesFor(static_cast<std::int32_t>(kWaitBeforePlaying.count()), TickCount32, [this] {
@@ -351,16 +342,42 @@ void TForm1::SynthesizeOnePiece(const std::string& request) {
       OpenAndPlay(*synthesisPage_->MediaPlayer1, CurrentAudioPath());
     }
   } else {
-    if (const auto* failure = std::get_if<WriteFailure>(&result)) currentAudioName_ = failure->path.stem().u16string();
+    if (const auto* failure = std::get_if<WriteFailure>(&result)) {
+      currentAudioName_ = failure->path.stem().u16string();
+      currentPieces_.clear();
+    }
     ShowFailureOf(result);
   }
 }
 
-void TForm1::StartLongText(std::vector<std::string> requests) {
+void TForm1::KeepPiecesOfOneRequest(std::u16string text) {
+  // A reply that is no MP3 stream (the service's words stored as they came)
+  // gives no times.
+  currentPieces_.clear();
+  std::string audio;
+  try {
+    audio = ReadWholeFile(CurrentAudioPath());
+  } catch (const UserFacingError&) {
+    return;
+  }
+  if (std::optional<TimedReply> timed = TimeOneReply(std::move(text), audio)) {
+    currentPieces_.push_back(std::move(timed->piece));
+    currentSampleRate_ = timed->sampleRate;
+  }
+}
+
+void TForm1::StartLongText(std::vector<std::string> requests, std::vector<std::u16string> texts) {
   longTextRun_.reset();
   LongTextRun::Window window;
   window.showProgress = [this](const QString& text) { SetStatus(0, text); };
-  window.audioBegins = [this](const std::filesystem::path& file) { currentAudioName_ = file.stem().u16string(); };
+  window.audioBegins = [this](const std::filesystem::path& file) {
+    currentAudioName_ = file.stem().u16string();
+    currentPieces_.clear();
+  };
+  window.pieceCame = [this, texts = std::move(texts)](const PieceCame& came) {
+    currentPieces_.push_back({texts[came.index], came.samples});
+    currentSampleRate_ = came.sampleRate;
+  };
   window.ended = [this](const LongSynthesisEnd& end) { LongTextEnded(end); };
   longTextRun_ = std::make_unique<LongTextRun>(std::move(requests), services_.synthesisRoute, services_.send,
                                                TempAudioPath(services_.programFolder, MakeRandomName()),
@@ -381,11 +398,11 @@ void TForm1::ShowFailureOf(const Outcome& outcome) {
       [this](const auto& what) {
         using What = std::decay_t<decltype(what)>;
         if constexpr (std::is_same_v<What, ServiceError>) {
-          ShowMessage(ServiceErrorText(what));
+          ShowMessage(ToQString(ServiceErrorText(what)));
         } else if constexpr (std::is_same_v<What, NetworkFailure>) {
           ShowMessage(QStringLiteral("网络出错!"));
         } else if constexpr (std::is_same_v<What, UnusableAudio>) {
-          ShowMessage(UnusableAudioText(what));
+          ShowMessage(ToQString(UnusableAudioText(what)));
         } else if constexpr (std::is_same_v<What, WriteFailure>) {
           // Not a message of this handler's own: the standard error box, as
           // for any error a handler leaves to the program.
@@ -429,20 +446,29 @@ void TForm1::Button8Click(QObject*) {
 }
 
 void TForm1::Button9Click(QObject*) {
-  if (currentAudioName_.empty()) {
-    ShowMessage(QStringLiteral("请先合成语音文件."));
-    return;
-  }
-  if (longTextRun_ && longTextRun_->Fetching()) {
-    ShowMessage(QStringLiteral("语音尚未全部合成,请稍候再导出."));
-    return;
-  }
+  if (!CurrentAudioWhole()) return;
   const std::optional<QString> target = services_.prompts->AskMp3FileToSave(this, lastExportPath_);
   if (!target) return;
   lastExportPath_ = *target;
   std::error_code error;
   std::filesystem::copy_file(CurrentAudioPath(), std::filesystem::path(target->toStdU16String()),
                              std::filesystem::copy_options::overwrite_existing, error);
+  ShowSaveOutcome(error);
+}
+
+bool TForm1::CurrentAudioWhole() {
+  if (currentAudioName_.empty()) {
+    ShowMessage(QStringLiteral("请先合成语音文件."));
+    return false;
+  }
+  if (longTextRun_ && longTextRun_->Fetching()) {
+    ShowMessage(QStringLiteral("语音尚未全部合成,请稍候再导出."));
+    return false;
+  }
+  return true;
+}
+
+void TForm1::ShowSaveOutcome(const std::error_code& error) {
   if (error) {
     ShowMessage(QStringLiteral("保存失败: ") + ToQString(SystemErrorText(error)));
     return;
@@ -456,6 +482,33 @@ void TForm1::Button11Click(QObject*) {
   // Silence first; the fetching ends after it.
   StopPlayer();
   if (longTextRun_) longTextRun_->Stop();
+}
+
+void TForm1::Button12Click(QObject*) {
+  if (!CurrentAudioWhole() || !CurrentAudioHasPieces()) return;
+  const std::optional<SubtitleFile> target = services_.prompts->AskSubtitleFileToSave(this, lastSubtitleExportPath_);
+  if (!target) return;
+  lastSubtitleExportPath_ = target->path;
+  ShowSaveOutcome(SaveSubtitles(*target));
+}
+
+bool TForm1::CurrentAudioHasPieces() {
+  if (!currentPieces_.empty()) return true;
+  ShowMessage(QStringLiteral("语音文件中没有可用的音频,无法导出字幕."));
+  return false;
+}
+
+std::error_code TForm1::SaveSubtitles(const SubtitleFile& file) {
+  const std::vector<Cue> cues = CuesOf(currentPieces_, currentSampleRate_);
+  try {
+    // The user's own file, in the place they chose: whole or not at all,
+    // with the permissions any new file of theirs gets.
+    ReplaceFileAtomically(std::filesystem::path(file.path.toStdU16String()),
+                          file.form == SubtitleForm::kLrc ? LrcOf(cues) : SrtOf(cues));
+  } catch (const std::system_error& error) {
+    return error.code();
+  }
+  return {};
 }
 
 void TForm1::StopPlayer() {

@@ -5,12 +5,15 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "settings/Credentials.h"
 #include "synthesis/LongSynthesis.h"
 #include "synthesis/SpeechSynthesis.h"
+#include "synthesis/Subtitles.h"
 #include "ui/LongTextRun.h"
+#include "ui/Prompts.h"
 #include "ui/Services.h"
 
 class QAbstractButton;
@@ -54,6 +57,7 @@ class TForm1 : public QWidget {
   void Button9Click(QObject* Sender);
   void Button10Click(QObject* Sender);
   void Button11Click(QObject* Sender);
+  void Button12Click(QObject* Sender);
   void Button_GetTokenClick(QObject* Sender);
   void Memo_textChange(QObject* Sender);
 
@@ -74,13 +78,22 @@ class TForm1 : public QWidget {
   SpeechOrder ReadSpeechOrder();
   void ShowSynthesisBegins(std::size_t pieces);
   void ShowSynthesisEnds(const QString& status = QStringLiteral("..."));
-  void SynthesizeOnePiece(const std::string& request);
-  void StartLongText(std::vector<std::string> requests);
+  void SynthesizeOnePiece(const std::string& request, std::u16string text);
+  void StartLongText(std::vector<std::string> requests, std::vector<std::u16string> texts);
+  // What the current audio says and lasts, from its file's frames.
+  void KeepPiecesOfOneRequest(std::u16string text);
   void LongTextEnded(const LongSynthesisEnd& end);
   // The box for a synthesis that failed (a SynthesisResult or a long text's
   // end); nothing for one that did not.
   template <class Outcome>
   void ShowFailureOf(const Outcome& outcome);
+  // The export buttons' first step: false, having said why, while there is
+  // no whole current audio to export.
+  bool CurrentAudioWhole();
+  void ShowSaveOutcome(const std::error_code& error);
+  // Button12Click's steps.
+  bool CurrentAudioHasPieces();
+  std::error_code SaveSubtitles(const SubtitleFile& file);
   void StopPlayer();
   void SetStatus(int panel, const QString& text);
   void ShowMessage(const QString& text);
@@ -112,6 +125,11 @@ class TForm1 : public QWidget {
   // afterwards as the current audio's.
   std::unique_ptr<LongTextRun> longTextRun_;
   QString lastExportPath_;
+  // The current audio's pieces, each with what it says, and the stream's
+  // sample rate: its subtitles. Replaced with the current audio.
+  std::vector<TimedPiece> currentPieces_;
+  int currentSampleRate_ = 0;
+  QString lastSubtitleExportPath_;
 };
 
 }  // namespace quillora

@@ -40,6 +40,7 @@ class StartupPrompts final : public Prompts {
   void ShowErrorBeforeTitle(const QString& text) override { events << "error before title " + text + State(); }
   std::optional<QString> AskTextFileToOpen(QWidget*) override { return std::nullopt; }
   std::optional<QString> AskMp3FileToSave(QWidget*, const QString&) override { return std::nullopt; }
+  std::optional<SubtitleFile> AskSubtitleFileToSave(QWidget*, const QString&) override { return std::nullopt; }
 
   QStringList events;
 

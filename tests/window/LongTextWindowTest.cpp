@@ -1,6 +1,6 @@
 // A text of several pieces through the window, against the loopback fake of
 // the service as documented today and a recording player: the first piece
-// played while the rest still come, 停止, a close, 播放 and 导出MP3 meanwhile,
+// played while the rest still come, 停止, a close, 播放 and the exports meanwhile,
 // and the passing failures tried again.
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +58,25 @@ std::u16string Cleaned(std::u16string text) {
 std::string FixtureFrames() {
   Mp3Join join;
   return std::get<JoinedPiece>(join.Append(Fixture())).audio;
+}
+
+// What one piece of the fixture lasts, in milliseconds.
+double FixtureMs() {
+  Mp3Join join;
+  const auto joined = std::get<JoinedPiece>(join.Append(Fixture()));
+  return 1000.0 * static_cast<double>(joined.frames * joined.samplesPerFrame) / joined.sampleRate;
+}
+
+// The start of each cue of a SubRip file, in milliseconds, and its text.
+QList<QPair<int, QString>> SrtCues(const QByteArray& srt) {
+  QList<QPair<int, QString>> cues;
+  const QStringList blocks = QString::fromUtf8(srt.mid(3)).split(QStringLiteral("\r\n\r\n"), Qt::SkipEmptyParts);
+  for (const QString& block : blocks) {
+    const QStringList lines = block.split(QStringLiteral("\r\n"));
+    const QTime start = QTime::fromString(lines.value(1).left(12), QStringLiteral("hh:mm:ss,zzz"));
+    cues.append({start.msecsSinceStartOfDay(), lines.mid(2).join(u'\n')});
+  }
+  return cues;
 }
 
 // Calls the action once panel 0 begins with the text.
@@ -233,10 +252,11 @@ class LongTextWindowTest : public QObject {
       eventsBefore = world_->playerEvents;
       Click(*form, "Button8");
       Click(*form, "Button9");
+      Click(*form, "Button12");
       done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
-    QCOMPARE(world_->prompts->messages, QStringList{QStringLiteral("语音尚未全部合成,请稍候再导出.")});
+    QCOMPARE(world_->prompts->messages, QStringList(2, QStringLiteral("语音尚未全部合成,请稍候再导出.")));
     QVERIFY(!QFileInfo::exists(target));
     const QString piece = QStringLiteral("piece %1");
     const std::size_t frames = FixtureFrames().size();
@@ -249,6 +269,58 @@ class LongTextWindowTest : public QObject {
     Click(*form, "Button9");
     QCOMPARE(world_->prompts->messages.back(), QStringLiteral("保存成功"));
     QCOMPARE(ReadFile(target), ReadFile(QString::fromStdU16String(form->CurrentAudioPath().u16string())));
+  }
+
+  // Each piece begins a cue where the pieces before it end, from their
+  // frames; the two forms of the export, each through the dialog.
+  void SubtitlesOfALongTextInBothForms() {
+    Serve({AudioReply()});
+    auto form = Open();
+    Click(*form, "Button2");
+    QTRY_VERIFY_WITH_TIMEOUT(Ended(*form), 30000);
+    const QString srt = world_->FilePath(QStringLiteral("speech.srt"));
+    const QString lrc = world_->FilePath(QStringLiteral("speech.lrc"));
+    world_->prompts->fileAnswers = {srt, lrc};
+    Click(*form, "Button12");
+    Click(*form, "Button12");
+    QCOMPARE(world_->prompts->messages, (QStringList{QStringLiteral("保存成功"), QStringLiteral("保存成功")}));
+    QCOMPARE(world_->prompts->proposedNames, (QStringList{QString(), srt}));
+
+    // Each piece of 60 characters: a cue of two lines of 20, one of 20.
+    const QList<QPair<int, QString>> cues = SrtCues(ReadFile(srt));
+    QCOMPARE(cues.size(), 10);
+    const QString line(20, u'中');
+    for (int piece = 0; piece < 5; ++piece) {
+      QCOMPARE(cues[2 * piece].second, line + u'\n' + line);
+      QCOMPARE(cues[2 * piece + 1].second, QString(19, u'中') + u'。');
+      QVERIFY(std::abs(cues[2 * piece].first - piece * FixtureMs()) <= 0.5);
+    }
+    const QStringList lrcLines = QString::fromUtf8(ReadFile(lrc)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lrcLines.size(), 11);
+    QCOMPARE(lrcLines[0], QStringLiteral("[00:00.00]") + line + u' ' + line);
+    // The last line, of the time alone, marks the end of the audio.
+    const QString end = lrcLines.back();
+    QCOMPARE(end.size(), 10);
+    const int hundredths = end.mid(1, 2).toInt() * 6000 + end.mid(4, 2).toInt() * 100 + end.mid(7, 2).toInt();
+    QVERIFY(std::abs(hundredths * 10 - 5 * FixtureMs()) < 10);
+  }
+
+  // A failure that persists after two pieces: their subtitles alone.
+  void SubtitlesOfWhatCameBeforeAFailure() {
+    Serve({AudioReply(), AudioReply(), ReportReply(502)});
+    auto form = Open();
+    Click(*form, "Button2");
+    QTRY_VERIFY_WITH_TIMEOUT(Ended(*form), 30000);
+    const QString srt = world_->FilePath(QStringLiteral("speech.srt"));
+    world_->prompts->fileAnswers = {srt};
+    Click(*form, "Button12");
+    QCOMPARE(world_->prompts->messages.back(), QStringLiteral("保存成功"));
+    const QList<QPair<int, QString>> cues = SrtCues(ReadFile(srt));
+    QCOMPARE(cues.size(), 4);
+    QVERIFY(ReadFile(srt).endsWith(QByteArray(" --> ") + QTime::fromMSecsSinceStartOfDay(qRound(2 * FixtureMs()))
+                                                             .toString(QStringLiteral("hh:mm:ss,zzz"))
+                                                             .toUtf8() +
+                                   "\r\n" + QString(19, u'中').toUtf8() + "。\r\n\r\n"));
   }
 
   // A dropped connection and a rate-limit reply mid-text are tried again:

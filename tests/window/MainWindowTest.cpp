@@ -10,12 +10,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <utility>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
 #include "tests/support/window/FakeServices.h"
+#include "synthesis/VoiceChoiceLists.h"
 #include "tests/support/window/WindowDriving.h"
 #include "ui/StatusPanel.h"
 #include "ui/Unit1.h"
@@ -77,6 +79,7 @@ const std::vector<Component>& Components() {
       {"Button9", "QPushButton", "GroupBox7", 328, 17, 75, 25, QStringLiteral("导出MP3"), false},
       {"Button10", "QPushButton", "GroupBox7", 576, 20, 75, 25, QStringLiteral("清理临时"), true},
       {"Button11", "QPushButton", "GroupBox7", 232, 17, 75, 25, QStringLiteral("停止"), false},
+      {"Button12", "QPushButton", "GroupBox7", 424, 17, 75, 25, QStringLiteral("导出字幕"), false},
       {"GroupBox4", "QGroupBox", "TabSheet3", 0, 0, -1, 177, {}, false},
       {"Label1", "QLabel", "GroupBox4", 156, 35, 30, 13, QStringLiteral("AppID"), true},
       {"Label2", "QLabel", "GroupBox4", 135, 62, 52, 13, QStringLiteral("Secret Key"), true},
@@ -198,6 +201,17 @@ class MainWindowTest : public QObject {
     QCOMPARE(ItemsOf(form_->findChild<QComboBox*>("ComboBox_vol")), zeroToFifteen);
     QCOMPARE(ItemsOf(form_->findChild<QComboBox*>("ComboBox_per")), (QStringList{"0", "1", "3", "4"}));
     for (auto* combo : form_->findChildren<QComboBox*>()) QVERIFY2(!combo->isEditable(), qPrintable(combo->objectName()));
+    // quillora-say offers the same lists and starts from the same items.
+    const std::pair<const char*, const ChoiceList*> consoleLists[] = {
+        {"ComboBox_spd", &kSpeedList}, {"ComboBox_pit", &kPitchList}, {"ComboBox_vol", &kVolumeList},
+        {"ComboBox_per", &kVoiceList}};
+    for (const auto& [name, list] : consoleLists) {
+      QStringList items;
+      for (std::size_t at = 0; at < list->count; ++at) items << QString::fromUtf8(list->items[at]);
+      auto* combo = form_->findChild<QComboBox*>(name);
+      QCOMPARE(ItemsOf(combo), items);
+      QCOMPARE(combo->currentText(), QString::fromUtf8(list->initial));
+    }
 
     QCOMPARE(form_->findChild<QPushButton*>("Button1")->toolTip(), QStringLiteral("从剪贴板粘贴文本内容"));
     QCOMPARE(form_->findChild<QPushButton*>("Button2")->toolTip(), QStringLiteral("提交百度服务器识别文字"));
@@ -273,7 +287,7 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QStringList>("expected");
     const QStringList synthesis = {"Button1", "Button5", "Memo_text", "ComboBox_spd", "ComboBox_pit",
                                    "ComboBox_vol", "ComboBox_per", "Button2", "Button8", "Button9",
-                                   "Button11", "Button6", "Button7"};
+                                   "Button11", "Button12", "Button6", "Button7"};
     const QStringList settings = {"Button_GetToken", "Edit_Token", "Button4", "Button3",
                                   "Memo3", "Memo2", "Button6", "Button7"};
     const QStringList about = {"Button6", "Button7"};

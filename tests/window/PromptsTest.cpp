@@ -1,6 +1,6 @@
-// The real message boxes and the real save dialog, as the user sees them:
-// caption, button and text of a box; a bare name given the extension and an
-// existing file chosen without a question.
+// The real message boxes and the real save dialogs, as the user sees them:
+// caption, button and text of a box; a bare name given the extension of the
+// type chosen and an existing file chosen without a question.
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -127,6 +127,52 @@ class PromptsTest : public QObject {
     QVERIFY(answer.has_value());
     QCOMPARE(QFileInfo(*answer).canonicalFilePath(), QFileInfo(existing).canonicalFilePath());
     QCOMPARE(questions, QStringList());
+  }
+
+  // The type chosen gives its extension to a bare name and its form to the
+  // file; a name with an extension of either form keeps it and is of it. The
+  // previous name proposed brings its type back.
+  void SubtitleDialogTypesGiveExtensionAndForm_data() {
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<int>("chosenType");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("typeShown");
+    const int srt = int(SubtitleForm::kSrt), lrc = int(SubtitleForm::kLrc);
+    QTest::newRow("srt") << QString() << 0 << "speech" << "speech.srt" << srt << "srt (*.srt)";
+    QTest::newRow("lrc") << QString() << 1 << "speech" << "speech.lrc" << lrc << "srt (*.srt)";
+    QTest::newRow("named lrc under srt") << QString() << 0 << "speech.lrc" << "speech.lrc" << lrc << "srt (*.srt)";
+    QTest::newRow("other extension") << QString() << 1 << "speech.txt" << "speech.txt" << lrc << "srt (*.srt)";
+    QTest::newRow("previous lrc") << "old.lrc" << -1 << "speech" << "speech.lrc" << lrc << "lrc (*.lrc)";
+  }
+  void SubtitleDialogTypesGiveExtensionAndForm() {
+    QFETCH(QString, proposed);
+    QFETCH(int, chosenType);
+    QFETCH(QString, typed);
+    QFETCH(QString, file);
+    QFETCH(int, form);
+    QFETCH(QString, typeShown);
+    QTemporaryDir folder;
+    QString shown;
+    const ModalWatcher watcher([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (dialog == nullptr) return;
+      shown = dialog->selectedNameFilter();
+      dialog->setDirectory(folder.path());
+      if (chosenType >= 0) dialog->selectNameFilter(dialog->nameFilters().value(chosenType));
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name == nullptr) return dialog->reject();
+      name->setText(typed);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    QtPrompts prompts;
+    const std::optional<SubtitleFile> answer =
+        prompts.AskSubtitleFileToSave(nullptr, proposed.isEmpty() ? proposed : folder.filePath(proposed));
+    QVERIFY(answer.has_value());
+    QCOMPARE(shown, typeShown);
+    QCOMPARE(QFileInfo(answer->path).fileName(), file);
+    QCOMPARE(int(answer->form), form);
   }
 };
 

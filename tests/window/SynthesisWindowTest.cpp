@@ -289,6 +289,58 @@ class SynthesisWindowTest : public QObject {
     QVERIFY(world_->prompts->proposedNames.isEmpty());
   }
 
+  // Before any synthesis, as 导出MP3 says; after a reply that is no MP3
+  // stream, which gives no times. No dialog either way.
+  void SubtitlesWithoutAudio_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("before any synthesis") << QByteArray() << QStringLiteral("请先合成语音文件.");
+    QTest::newRow("a reply that is no audio") << QByteArray("not audio")
+                                              << QStringLiteral("语音文件中没有可用的音频,无法导出字幕.");
+  }
+  void SubtitlesWithoutAudio() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    if (!reply.isEmpty()) UseSynthesis(HttpReply("200 OK", "audio/mp3", reply.toStdString()));
+    auto form = Open();
+    if (!reply.isEmpty()) Click(*form, "Button2");
+    world_->prompts->fileAnswers = {world_->FilePath(QStringLiteral("speech.srt"))};
+    Click(*form, "Button12");
+    QCOMPARE(world_->prompts->messages, QStringList{message});
+    QVERIFY(world_->prompts->proposedNames.isEmpty());
+  }
+
+  // A text of one request is one piece, its cues timed by its characters
+  // alone; the previous subtitle export's name is proposed next time.
+  void SubtitlesOfOneRequest() {
+    UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
+    auto form = Open();
+    Control<LimitedMemo>(*form, "Memo_text")->SetContentText(u"你好，\r\n世界。再见!");
+    Click(*form, "Button2");
+    QTemporaryDir elsewhere;
+    const QString srt = elsewhere.filePath(QStringLiteral("speech.srt"));
+    const QString lrc = elsewhere.filePath(QStringLiteral("speech.lrc"));
+    WriteFile(srt, "an older file");
+    world_->prompts->fileAnswers = {srt, lrc};
+    Click(*form, "Button12");
+    Click(*form, "Button12");
+    QCOMPARE(world_->prompts->messages, (QStringList{QStringLiteral("保存成功"), QStringLiteral("保存成功")}));
+    QCOMPARE(world_->prompts->proposedNames, (QStringList{QString(), srt}));
+    // One frame of 1,152 samples at 44.1 kHz, 26 ms, for 4 spoken characters
+    // and 2; the line break is gone, as from the request.
+    QCOMPARE(ReadFile(srt), QByteArray("\xEF\xBB\xBF"
+                                       "1\r\n00:00:00,000 --> 00:00:00,017\r\n你好，世界。\r\n\r\n"
+                                       "2\r\n00:00:00,017 --> 00:00:00,026\r\n再见!\r\n\r\n"));
+    QCOMPARE(ReadFile(lrc), QByteArray("[00:00.00]你好，世界。\r\n[00:00.01]再见!\r\n[00:00.02]\r\n"));
+
+    // A save that fails never says it succeeded.
+    world_->prompts->messages.clear();
+    world_->prompts->fileAnswers = {elsewhere.filePath(QStringLiteral("missing/speech.srt"))};
+    Click(*form, "Button12");
+    QCOMPARE(world_->prompts->messages.size(), 1);
+    QVERIFY(world_->prompts->messages[0].startsWith(QStringLiteral("保存失败")));
+  }
+
   void ExportCopiesByteForByte() {
     UseSynthesis(HttpReply("200 OK", "audio/mp3", kAudio));
     auto form = Open();

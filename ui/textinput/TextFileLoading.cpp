@@ -18,30 +18,31 @@ namespace {
 // whatever it holds.
 constexpr std::uintmax_t kLargestFittingFile = 4 * std::uintmax_t{kMemoCapacity} + 3;
 
-std::u16string DecodeTextFile(const std::filesystem::path& path) {
-  std::string bytes;
+std::string ReadTextFile(const std::filesystem::path& path) {
   try {
     // On Windows the file is opened sharing it with readers only, so a file
     // held open for writing cannot be loaded. Linux has no such mandatory
     // lock: the file is read as it stands.
-    bytes = ReadWholeFile(path, kLargestFittingFile);
+    return ReadWholeFile(path, kLargestFittingFile);
   } catch (const FileTooLarge&) {
     throw UserFacingError(kMemoCapacityMessage);
   }
-  std::optional<std::u16string> text = DecodeText(bytes);
-  if (!text) throw UserFacingError(kNoMappingMessage);
-  return *std::move(text);
 }
 
 }  // namespace
 
-std::u16string LoadTextFile(const std::filesystem::path& path) {
+std::u16string TextOfFileBytes(std::string bytes) {
+  std::optional<std::u16string> decoded = DecodeText(bytes);
+  if (!decoded) throw UserFacingError(kNoMappingMessage);
   // The file's bytes are gone before the line breaks are widened.
-  std::u16string text = ToCrLf(DecodeTextFile(path));
+  std::string().swap(bytes);
+  std::u16string text = ToCrLf(*std::move(decoded));
   // The box is handed the whole text and keeps what comes before the first NUL.
   if (text.size() > kMemoCapacity) throw UserFacingError(kMemoCapacityMessage);
   text.resize(UpToNul(text).size());
   return text;
 }
+
+std::u16string LoadTextFile(const std::filesystem::path& path) { return TextOfFileBytes(ReadTextFile(path)); }
 
 }  // namespace quillora

@@ -17,4 +17,8 @@ namespace quillora {
 // when it differs.
 std::u16string LoadTextFile(const std::filesystem::path& path);
 
+// The text of a file's bytes, as LoadTextFile makes it of a file's; throws its
+// errors but those of reading.
+std::u16string TextOfFileBytes(std::string bytes);
+
 }  // namespace quillora

@@ -48,6 +48,8 @@ inline constexpr FrameKind kMpeg2Layer1{"mpeg2Layer1", {0xFF, 0xF7, 0x40, 0x04},
 // layer III, 8 kbit/s, 24 kHz, mono: 72 * 8000 / 24000; MPEG-1 layer III,
 // 320 kbit/s, 32 kHz, stereo: 144 * 320000 / 32000.
 inline constexpr FrameKind kMpeg2Layer3Mono8{"mpeg2Layer3Mono8", {0xFF, 0xF3, 0x14, 0xC4}, 24, 1, 4 + 9};
+// The same 24 kHz stream at 32 kbit/s: 72 * 32000 / 24000.
+inline constexpr FrameKind kMpeg2Layer3Mono8At32{"mpeg2Layer3Mono8At32", {0xFF, 0xF3, 0x44, 0xC4}, 96, 1, 4 + 9};
 inline constexpr FrameKind kMpeg1Layer3Stereo320{"mpeg1Layer3Stereo320", {0xFF, 0xFB, 0xE8, 0x04}, 1440, 1, 4 + 32};
 
 inline constexpr const FrameKind* kFrameKinds[] = {

@@ -29,6 +29,13 @@ class RecordingPrompts final : public Prompts {
     proposedNames.push_back(proposedName);
     return Answer();
   }
+  // The form is the one the answer's suffix names, as the dialog gives it.
+  std::optional<SubtitleFile> AskSubtitleFileToSave(QWidget*, const QString& proposedName) override {
+    proposedNames.push_back(proposedName);
+    const std::optional<QString> answer = Answer();
+    if (!answer) return std::nullopt;
+    return SubtitleFile{*answer, answer->endsWith(QStringLiteral(".lrc")) ? SubtitleForm::kLrc : SubtitleForm::kSrt};
+  }
 
   QStringList messages;
   QStringList errors;

@@ -42,7 +42,11 @@ int ProtocolVersion(TlsVersion version) {
 int BoundLoopbackSocket(std::uint16_t& port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   Require(fd >= 0, "socket");
-  sockaddr_in address = LoopbackAddress(0);
+  // A fixed port is taken again by the next test while the last one's
+  // connections wait out their close.
+  const int reuse = 1;
+  if (port != 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  sockaddr_in address = LoopbackAddress(port);
   socklen_t length = sizeof address;
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -99,6 +103,7 @@ FakeService::FakeService(const ServiceSettings& settings, std::vector<ReplyScrip
               SSL_CTX_use_PrivateKey(context_, leaf.key.get()) == 1 && SSL_CTX_check_private_key(context_) == 1,
           "certificate");
 
+  port_ = settings.port;
   listener_ = BoundLoopbackSocket(port_);
   Require(listen(listener_, 8) == 0, "listen");
   thread_ = std::thread([this] { Serve(); });

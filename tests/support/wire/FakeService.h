@@ -34,6 +34,8 @@ struct ServiceSettings {
   // Each connection served on a thread of its own, as the speech service
   // answers several requests at once; otherwise one after another.
   bool concurrentConnections = false;
+  // 0: any free one. A fixed one serves a program built with that port.
+  std::uint16_t port = 0;
 };
 
 enum class AfterReply {

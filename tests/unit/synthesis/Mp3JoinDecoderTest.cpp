@@ -1,21 +1,14 @@
 // Replies made by lame, joined, and read back by standard decoders: sox and
 // GStreamer (the player's) read a length from a header frame when there is
 // one, mpg123 decodes every frame.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <future>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <future>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -24,9 +17,10 @@
 #include "platform/files/FileIo.h"
 #include "synthesis/LongSynthesis.h"
 #include "synthesis/Mp3Join.h"
+#include "synthesis/Subtitles.h"
 #include "tests/support/files/ScratchFolder.h"
-
-extern char** environ;
+#include "tests/support/process/RunProgram.h"
+#include "tests/support/sound/LameReply.h"
 
 namespace quillora {
 namespace {
@@ -34,85 +28,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // Speech's usual rates, for which lame makes MPEG-2 frames of 576 samples.
-constexpr int kSpeechRate = 16000;
+constexpr int kSpeechRate = kLameSpeechRate;
 constexpr int kHigherSpeechRate = 24000;
 constexpr std::int64_t kFrameSamples = 576;
 
-// Runs the program with these arguments, no shell between, its standard
-// output into the file; true when it exits with 0.
-bool RunProgram(const std::vector<std::string>& arguments, const fs::path& output = "/dev/null") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << argv[0] << " cannot be started (scripts/install-deps installs it)";
-    return false;
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A 16-bit WAV file of a tone, the same in every channel.
-void WriteTone(const fs::path& file, int samples, double frequency, int rate, int channels) {
-  const auto field = [](std::string& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
-  };
-  const int frameBytes = 2 * channels;
-  std::string wav = "RIFF";
-  field(wav, 36 + frameBytes * samples, 4);
-  wav += "WAVEfmt ";
-  field(wav, 16, 4);
-  field(wav, 1, 2);  // PCM
-  field(wav, channels, 2);
-  field(wav, rate, 4);
-  field(wav, frameBytes * rate, 4);
-  field(wav, frameBytes, 2);
-  field(wav, 16, 2);
-  wav += "data";
-  field(wav, frameBytes * samples, 4);
-  for (int i = 0; i < samples; ++i) {
-    const double value = 8000 * std::sin(2 * std::numbers::pi * frequency * i / rate);
-    for (int channel = 0; channel < channels; ++channel) {
-      field(wav, static_cast<std::uint32_t>(static_cast<std::int16_t>(value)), 2);
-    }
-  }
-  WriteFile(file, wav);
-}
-
-// How lame is asked to encode a reply.
-struct Encoding {
-  int rate = kSpeechRate;
-  bool vbr = false;  // -V 5, else -b 32
-  int channels = 1;
-};
-
 class Mp3JoinDecoderTest : public ScratchFolderTest {
  protected:
-  // A reply as lame makes it: ID3v2 and ID3v1 tags around the frames, the
-  // first of them a Xing frame (VBR) or an Info frame (CBR).
   std::string Reply(const std::string& name, int samples, double frequency, Encoding encoding = {}) {
-    const fs::path wav = folder_ / (name + ".wav");
-    const fs::path mp3 = folder_ / (name + ".mp3");
-    WriteTone(wav, samples, frequency, encoding.rate, encoding.channels);
-    std::vector<std::string> lame{"lame", "--quiet", "--add-id3v2", "--tt", name};
-    if (encoding.vbr) {
-      lame.insert(lame.end(), {"-V", "5"});
-    } else {
-      lame.insert(lame.end(), {"-b", "32"});
-    }
-    if (encoding.channels == 2) lame.insert(lame.end(), {"-m", "s"});
-    // Else lame picks its own rate for the bitrate: 22.05 kHz for 24 kHz.
-    lame.insert(lame.end(), {"--resample", std::to_string(encoding.rate / 1000)});
-    lame.insert(lame.end(), {wav.string(), mp3.string()});
-    EXPECT_TRUE(RunProgram(lame));
-    return ReadWholeFile(mp3);
+    return LameReply(folder_, name, samples, frequency, encoding);
   }
 
   // The samples of every audio frame of a reply, as mpg123 decodes them with
@@ -305,6 +228,41 @@ TEST_F(Mp3JoinDecoderTest, AChaptersFileLastsAsLongAsItsPieces) {
   EXPECT_GT(sent, 80u);
   for (const std::int64_t samples : DecodedSamples(folder_ / "chapter.mp3", kSpeechRate)) {
     EXPECT_NEAR(samples, frameParts, kFrameSamples);
+  }
+}
+
+// Subtitles timed from the join's frame counts do not drift: after 199
+// pieces of lame's replies, of several lengths and both kinds of bitrate in
+// turn, the 200th piece's first cue starts where the decoders find the audio
+// of the 199 before it ending, within one frame.
+TEST_F(Mp3JoinDecoderTest, SubtitlesKeepToTheAudioAfter200Pieces) {
+  const std::vector<std::string> replies{Reply("a", 12000, 440), Reply("b", 30000, 550, {kSpeechRate, true}),
+                                         Reply("c", 21000, 330), Reply("d", 6000, 660, {kSpeechRate, true}),
+                                         Reply("e", 9100, 500)};
+  constexpr std::size_t kPieces = 200;
+  Mp3Join counting;
+  int rate = 0;
+  std::vector<TimedPiece> pieces;
+  std::vector<std::string> before;  // the replies of the pieces before the last
+  for (std::size_t i = 0; i < kPieces; ++i) {
+    const std::string& reply = replies[i % replies.size()];
+    const auto joined = std::get<JoinedPiece>(counting.Append(reply));
+    rate = joined.sampleRate;
+    const std::string number = std::to_string(i + 1);
+    pieces.push_back({u"第" + std::u16string(number.begin(), number.end()) + u"段。Piece two.",
+                      std::uint64_t{joined.frames} * joined.samplesPerFrame});
+    if (i + 1 < kPieces) before.push_back(reply);
+  }
+  const std::vector<Cue> cues = CuesOf(pieces, rate);
+  ASSERT_EQ(cues.size(), 2 * kPieces);
+  const Cue& lastPiecesFirst = cues[2 * (kPieces - 1)];
+  ASSERT_TRUE(lastPiecesFirst.text.starts_with(u"第200段"));
+
+  const fs::path joined = folder_ / "joined.mp3";
+  Mp3Join join;
+  WriteFile(joined, Stream(join, before));
+  for (const std::int64_t samples : DecodedSamples(joined, kSpeechRate)) {
+    EXPECT_NEAR(lastPiecesFirst.start.count(), samples * 1000 / kSpeechRate, kFrameSamples * 1000 / kSpeechRate);
   }
 }
 

@@ -80,6 +80,9 @@ TEST_P(SynthesisRequestPieces, EachFitsAndTogetherTheyAreTheText) {
   const PiecesCase& c = GetParam();
   const std::vector<std::string> requests = BuildSynthesisRequests(c.endpoint, c.token, c.text, kInitial);
   EXPECT_EQ(CountSynthesisRequests(c.endpoint, c.token, c.text, kInitial), requests.size());
+  // What each request speaks, as the service reads it, for the subtitles.
+  const std::vector<std::u16string> texts = SynthesisPieceTexts(c.endpoint, c.token, c.text, kInitial);
+  ASSERT_EQ(texts.size(), requests.size());
   if (c.requests != 0) {
     EXPECT_EQ(requests.size(), c.requests);
   } else {
@@ -91,11 +94,13 @@ TEST_P(SynthesisRequestPieces, EachFitsAndTogetherTheyAreTheText) {
   const std::u16string cleaned = WithoutLineBreaks(c.text);
   std::size_t at = 0;  // where the next piece is in the cleaned text
   bool full = false;   // the piece before had no room for one more space
-  for (const std::string& request : requests) {
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const std::string& request = requests[i];
     const auto read = ReadRequest(request);
     EXPECT_TRUE(read.Accepted()) << read.target;
     EXPECT_LE(read.target.size(), targetLimit);
     ASSERT_TRUE(read.text);
+    EXPECT_EQ(texts[i], *read.text);
     EXPECT_EQ(request, BuildSynthesisRequest(c.endpoint.host, c.token, *read.text, kInitial));
     if (requests.size() > 1) {
       EXPECT_NE(read.text->find_first_not_of(u' '), std::u16string::npos) << "a piece of spaces alone";

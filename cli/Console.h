@@ -1,0 +1,34 @@
+// What quillora-say takes from the console it runs in: its arguments, its
+// standard streams, whether a person watches standard error, and Ctrl-C, which
+// ends the process at once, the outputs being written removed first.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillora::console {
+
+// Sets the console up: Ctrl-C's handler installed; on Windows UTF-8 out and
+// the standard streams binary.
+void Prepare();
+
+// The arguments as UTF-8 (on Windows from the wide command line, so that any
+// file name survives).
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+bool StandardErrorIsTerminal();
+
+void WriteStandardOutput(std::string_view utf8);
+void WriteStandardError(std::string_view utf8);
+
+// The temporaries being written: Ctrl-C removes those in their slots before
+// the process ends. A slot is filled before its file is made and emptied once
+// it has its final name.
+inline constexpr std::size_t kTemporarySlots = 2;
+void HoldTemporary(std::size_t slot, const std::filesystem::path& path);
+void ReleaseTemporary(std::size_t slot);
+
+}  // namespace quillora::console

@@ -1,0 +1,471 @@
+// quillora-say as a user runs it, against the loopback fake of the service:
+// batches, standard input, each exit status, Ctrl-C, the token shared with
+// the window through set.dat, and progress only for a terminal.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/codepage/Utf.h"
+#include "platform/clock/Clock.h"
+#include "platform/protect/ProgramProtector.h"
+#include "tests/support/files/ScratchFolder.h"
+#include "tests/support/pki/TestPki.h"
+#include "tests/support/wire/FakeService.h"
+#include "token/TokenCache.h"
+
+extern char** environ;
+
+namespace quillora {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Utf16LeWithBom(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+// 你好，世界。 as Chinese Windows writes it.
+constexpr char kGb18030Bytes[] = "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7\xA1\xA3";
+constexpr char16_t kGb18030Text[] = u"你好，世界。";
+
+// Sentences without spaces, so that the pieces put together are the text.
+std::u16string LongText(std::size_t characters) {
+  std::u16string text;
+  for (int sentence = 1; text.size() < characters; ++sentence) {
+    const std::string number = std::to_string(sentence);
+    text += u"第" + std::u16string(number.begin(), number.end()) + u"句话说的是今天的天气很好。";
+  }
+  text.resize(characters);
+  return text;
+}
+
+std::string AudioReply(const std::string& audio) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: " + std::to_string(audio.size()) +
+         "\r\n\r\n" + audio;
+}
+
+std::string JsonReply(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+std::string Joined(const std::vector<std::u16string>& texts) {
+  std::u16string joined;
+  for (const std::u16string& text : texts) joined += text;
+  return ToUtf8(joined);
+}
+
+std::set<std::string> Listing(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+struct Ran {
+  int status = -1;  // the exit code, or 128 + the signal that ended it
+  std::string out, err;
+};
+
+enum class ErrorStream { Pipe, Terminal };
+
+struct RunHow {
+  std::string input;  // standard input's bytes
+  ErrorStream err = ErrorStream::Pipe;
+  // Called while the program runs, until it returns true.
+  std::function<bool(pid_t)> during;
+};
+
+class SayProgramTest : public ScratchFolderTest {
+ protected:
+  void SetUp() override {
+    ScratchFolderTest::SetUp();
+    program_ = folder_ / "program";
+    book_ = folder_ / "book";
+    run_ = folder_ / "run";
+    for (const auto& folder : {program_, book_, run_}) std::filesystem::create_directory(folder);
+    // A copy of its own, whose folder is this test's: Config.ini and set.dat there.
+    std::filesystem::copy_file(QUILLORA_SAY_TEST_COPY, program_ / "quillora-say");
+    std::filesystem::copy_file(wire::TestPki::Shared().CaFile(), QUILLORA_SAY_AUTHORITY,
+                               std::filesystem::copy_options::overwrite_existing);
+    audio_ = ReadFile(std::filesystem::path(QUILLORA_FIXTURES) / "hello.mp3");
+  }
+
+  static wire::ServiceSettings At(std::uint16_t port) {
+    wire::ServiceSettings settings;
+    settings.port = port;
+    return settings;
+  }
+
+  // Answering several requests at once, as the program sends them (-j).
+  wire::FakeService SynthesisService(std::string reply, std::chrono::milliseconds delay = 0ms) {
+    wire::ServiceSettings settings = At(QUILLORA_SAY_SYNTHESIS_PORT);
+    settings.concurrentConnections = true;
+    return wire::FakeService(settings, wire::ReplyScript{std::move(reply), delay});
+  }
+
+  Ran Run(std::vector<std::string> arguments, const RunHow& how = {}) {
+    const std::filesystem::path in = run_ / "in", out = run_ / "out", err = run_ / "err";
+    WriteFile(in, how.input);
+    int master = -1, slave = -1;
+    if (how.err == ErrorStream::Terminal) {
+      EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    }
+
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (slave >= 0) {
+      ::posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    } else {
+      ::posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    const std::string path = (program_ / "quillora-say").string();
+    arguments.insert(arguments.begin(), path);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (slave >= 0) ::close(slave);
+
+    Ran ran;
+    bool duringDone = !how.during;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ADD_FAILURE() << "quillora-say did not end";
+      }
+      if (!duringDone) duringDone = how.during(pid);
+      if (master >= 0) {
+        pollfd waiting{master, POLLIN, 0};
+        char chunk[4096];
+        if (::poll(&waiting, 1, 20) == 1) {
+          const ssize_t got = ::read(master, chunk, sizeof chunk);
+          if (got > 0) ran.err.append(chunk, static_cast<std::size_t>(got));
+        }
+      } else {
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+    if (master >= 0) {
+      char chunk[4096];
+      ssize_t got = 0;
+      while ((got = ::read(master, chunk, sizeof chunk)) > 0) ran.err.append(chunk, static_cast<std::size_t>(got));
+      ::close(master);
+    } else {
+      ran.err = ReadFile(err);
+    }
+    ran.out = ReadFile(out);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ran;
+  }
+
+  std::string Book(const std::string& name) const { return (book_ / name).string(); }
+
+  std::filesystem::path program_, book_, run_;
+  std::string audio_;
+};
+
+TEST_F(SayProgramTest, ABatchOfThreeFilesBecomesMp3AndSrtBesideThem) {
+  const std::u16string utf16Text = u"第一章。春眠不觉晓，处处闻啼鸟。";
+  const std::u16string longText = LongText(20000);
+  WriteFile(book_ / "one.txt", Utf16LeWithBom(utf16Text));
+  WriteFile(book_ / "two.txt", kGb18030Bytes);
+  WriteFile(book_ / "three.txt", "\xEF\xBB\xBF" + ToUtf8(longText));
+  wire::FakeService service = SynthesisService(AudioReply(audio_));
+
+  const Ran ran = Run({"--token", "t", "--srt", Book("one.txt"), Book("two.txt"), Book("three.txt")});
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  const std::vector<std::u16string> texts = service.ReadTexts();
+  ASSERT_GT(texts.size(), 100u) << "the long file is spoken in pieces";
+  EXPECT_EQ(ToUtf8(texts[0]), ToUtf8(utf16Text));
+  EXPECT_EQ(ToUtf8(texts[1]), ToUtf8(kGb18030Text));
+  // With several requests in flight they reach the service in any order.
+  std::vector<std::u16string> pieces(texts.begin() + 2, texts.end());
+  std::sort(pieces.begin(), pieces.end(), [&](const std::u16string& one, const std::u16string& other) {
+    return longText.find(one) < longText.find(other);
+  });
+  EXPECT_TRUE(Joined(pieces) == ToUtf8(longText)) << "the pieces put together are the text";
+  EXPECT_EQ(Listing(book_), (std::set<std::string>{"one.txt", "one.mp3", "one.srt", "two.txt", "two.mp3", "two.srt",
+                                                   "three.txt", "three.mp3", "three.srt"}))
+      << "no temporary is left";
+  // A text of one request keeps the reply as it came, as the window does.
+  EXPECT_EQ(ReadFile(book_ / "one.mp3"), audio_);
+  EXPECT_EQ(ReadFile(book_ / "two.mp3"), audio_);
+  EXPECT_GT(ReadFile(book_ / "three.mp3").size(), audio_.size() * (texts.size() - 2) / 2);
+
+  const std::string srt = ReadFile(book_ / "two.srt");
+  EXPECT_THAT(srt, HasSubstr("00:00:00,000 --> "));
+  EXPECT_THAT(srt, HasSubstr(ToUtf8(kGb18030Text).substr(0, 6)));
+  const std::string longSrt = ReadFile(book_ / "three.srt");
+  std::size_t cues = 0;
+  for (std::size_t at = longSrt.find(" --> "); at != std::string::npos; at = longSrt.find(" --> ", at + 1)) ++cues;
+  EXPECT_GE(cues, texts.size() - 2) << "each piece begins a cue of its own";
+}
+
+TEST_F(SayProgramTest, StandardInputGoesWhereMinusOSays) {
+  wire::FakeService service = SynthesisService(AudioReply(audio_));
+  RunHow how;
+  how.input = kGb18030Bytes;
+  const Ran ran = Run({"--token", "t", "-o", Book("out.mp3"), "--lrc", "-"}, how);
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  ASSERT_EQ(service.ReadTexts().size(), 1u);
+  EXPECT_EQ(ToUtf8(service.ReadTexts()[0]), ToUtf8(kGb18030Text));
+  EXPECT_EQ(ReadFile(book_ / "out.mp3"), audio_);
+  EXPECT_THAT(ReadFile(book_ / "out.lrc"), HasSubstr("[00:00.00]"));
+}
+
+TEST_F(SayProgramTest, AMissingFileAmongGoodOnesEndsWithTwoAfterTheOthers) {
+  WriteFile(book_ / "a.txt", "first");
+  WriteFile(book_ / "c.txt", "third");
+  wire::FakeService service = SynthesisService(AudioReply(audio_));
+  const Ran ran = Run({"--token", "t", Book("a.txt"), Book("missing.txt"), Book("c.txt")});
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_THAT(ran.err, HasSubstr("missing.txt"));
+  EXPECT_EQ(Listing(book_), (std::set<std::string>{"a.txt", "a.mp3", "c.txt", "c.mp3"}));
+}
+
+TEST_F(SayProgramTest, WithoutTokenOrCredentialsItEndsWithThreeSayingWhatToDo) {
+  WriteFile(book_ / "a.txt", "text");
+  wire::FakeService service = SynthesisService(AudioReply(audio_));
+  const Ran ran = Run({Book("a.txt")});
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 3);
+  EXPECT_THAT(ran.err, HasSubstr("--token"));
+  EXPECT_THAT(ran.err, HasSubstr((program_ / "Config.ini").string()));
+  EXPECT_TRUE(service.Requests().empty());
+  EXPECT_EQ(Listing(book_), std::set<std::string>{"a.txt"});
+}
+
+TEST_F(SayProgramTest, ARefusalEndsWithFiveShowingTheServiceError) {
+  WriteFile(book_ / "a.txt", "text");
+  wire::FakeService service =
+      SynthesisService(JsonReply(R"({"err_no":502,"err_msg":"access token invalid or no longer valid","sn":"1"})"));
+  const Ran ran = Run({"--token", "expired", Book("a.txt")});
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 5);
+  EXPECT_THAT(ran.err, HasSubstr("502: access token invalid or no longer valid"));
+  EXPECT_EQ(Listing(book_), std::set<std::string>{"a.txt"}) << "no output, no temporary";
+}
+
+TEST_F(SayProgramTest, CtrlCDuringALongFileEndsAtOnceLeavingNothing) {
+  WriteFile(book_ / "long.txt", ToUtf8(LongText(20000)));
+  wire::FakeService service = SynthesisService(AudioReply(audio_), 300ms);
+  RunHow how;
+  bool interrupted = false;
+  how.during = [&](pid_t pid) {
+    // Some pieces are in the temporary file by now.
+    if (service.Requests().size() < 4) return false;
+    ::kill(pid, SIGINT);
+    interrupted = true;
+    return true;
+  };
+  const Ran ran = Run({"--token", "t", "--srt", Book("long.txt")}, how);
+  service.Stop();
+
+  EXPECT_TRUE(interrupted);
+  EXPECT_EQ(ran.status, 130);
+  EXPECT_LT(service.Requests().size(), 10u) << "it ended at once";
+  EXPECT_EQ(Listing(book_), std::set<std::string>{"long.txt"}) << "no output, no temporary";
+}
+
+TEST_F(SayProgramTest, ATokenItRequestsIsTheWindowsAndTheWindowsIsItsOwn) {
+  const auto protector = ProgramProtector();
+  WriteFile(book_ / "a.txt", "text");
+  WriteFile(program_ / "Config.ini", "[参数]\r\nAppID=say-app\r\nSecretKey=say-secret\r\n");
+  {
+    wire::FakeService oauth(At(QUILLORA_SAY_OAUTH_PORT),
+                            wire::ReplyScript{JsonReply(R"({"access_token":"24.say-token","expires_in":2592000})")});
+    wire::FakeService service = SynthesisService(AudioReply(audio_));
+    const Ran ran = Run({Book("a.txt")});
+    oauth.Stop();
+    service.Stop();
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    ASSERT_EQ(oauth.Requests().size(), 1u);
+    EXPECT_THAT(oauth.Requests()[0], HasSubstr("say-secret"));
+    ASSERT_EQ(service.Requests().size(), 1u);
+    EXPECT_THAT(service.Requests()[0], HasSubstr("tok=24.say-token&"));
+    // What the window restores at its start.
+    EXPECT_EQ(LoadTokenCache(program_, SystemClock(), *protector), std::optional<std::u16string>(u"24.say-token"));
+  }
+  // A token the window stored is used as it is: no request for another.
+  std::filesystem::remove(program_ / "Config.ini");
+  SaveTokenCache(program_, u"24.window-token", SystemClock(), *protector);
+  wire::FakeService oauth(At(QUILLORA_SAY_OAUTH_PORT), wire::ReplyScript{JsonReply("{}")});
+  wire::FakeService service = SynthesisService(AudioReply(audio_));
+  const Ran ran = Run({Book("a.txt")});
+  oauth.Stop();
+  service.Stop();
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(oauth.Requests().empty());
+  ASSERT_EQ(service.Requests().size(), 1u);
+  EXPECT_THAT(service.Requests()[0], HasSubstr("tok=24.window-token&"));
+}
+
+// Names each case of the tables below in test listings rather than its bytes.
+template <class Case>
+  requires requires(const Case& which) { which.what; }
+void PrintTo(const Case& which, std::ostream* out) {
+  *out << which.what;
+}
+
+struct FailureCase {
+  const char* what;
+  bool serviceRuns;
+  std::vector<std::string> arguments;  // "a.txt" holds a text, "empty.txt" none
+  int status;
+  const char* said;
+};
+
+class SayFailureTest : public SayProgramTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SayFailureTest, EachFailureEndsWithItsStatusLeavingNoFile) {
+  const FailureCase& failure = GetParam();
+  WriteFile(book_ / "a.txt", "text");
+  WriteFile(book_ / "empty.txt", "");
+  std::vector<std::string> arguments = {"--token", "t"};
+  for (const std::string& argument : failure.arguments) {
+    arguments.push_back(argument.find('.') != std::string::npos ? Book(argument) : argument);
+  }
+  std::optional<wire::FakeService> service;
+  if (failure.serviceRuns) service.emplace(At(QUILLORA_SAY_SYNTHESIS_PORT), wire::ReplyScript{AudioReply(audio_)});
+  const Ran ran = Run(arguments);
+  if (service) service->Stop();
+
+  EXPECT_EQ(ran.status, failure.status);
+  EXPECT_THAT(ran.err, HasSubstr(failure.said));
+  EXPECT_EQ(Listing(book_), (std::set<std::string>{"a.txt", "empty.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SayFailureTest,
+    ::testing::Values(FailureCase{"EmptyText", true, {"empty.txt"}, 2, "empty.txt"},
+                      FailureCase{"NoServiceListening", false, {"a.txt"}, 4, "网络出错!"},
+                      FailureCase{"OutputFolderMissing", true, {"-o", "gone/a.mp3", "a.txt"}, 6, "Cannot create file"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+struct ProgressCase {
+  const char* what;
+  ErrorStream err;
+  bool quiet;
+  bool shown;
+};
+
+class SayProgressTest : public SayProgramTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(SayProgressTest, ProgressIsShownOnATerminalOnly) {
+  const ProgressCase& progress = GetParam();
+  const std::u16string text = LongText(600);
+  WriteFile(book_ / "a.txt", ToUtf8(text));
+  wire::FakeService service = SynthesisService(AudioReply(audio_));
+  RunHow how;
+  how.err = progress.err;
+  std::vector<std::string> arguments = {"--token", "t", Book("a.txt")};
+  if (progress.quiet) arguments.insert(arguments.begin(), "--quiet");
+  const Ran ran = Run(arguments, how);
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  const std::size_t pieces = service.Requests().size();
+  ASSERT_GT(pieces, 2u);
+  const std::string last = std::to_string(pieces) + "/" + std::to_string(pieces) + " 段";
+  if (progress.shown) {
+    EXPECT_THAT(ran.err, HasSubstr("\r" + Book("a.txt") + "  1/" + std::to_string(pieces) + " 段"));
+    EXPECT_THAT(ran.err, HasSubstr("剩余约"));
+    EXPECT_THAT(ran.err, HasSubstr(last));
+  } else {
+    EXPECT_EQ(ran.err, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, SayProgressTest,
+                         ::testing::Values(ProgressCase{"Terminal", ErrorStream::Terminal, false, true},
+                                           ProgressCase{"TerminalQuiet", ErrorStream::Terminal, true, false},
+                                           ProgressCase{"Pipe", ErrorStream::Pipe, false, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+struct UsageCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  int status;
+  const char* said;  // on standard output for 0, else on standard error
+};
+
+class SayUsageTest : public SayProgramTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(SayUsageTest, TheCommandLineIsCheckedBeforeAnyRequest) {
+  const UsageCase& usage = GetParam();
+  WriteFile(book_ / "a.txt", "text");
+  WriteFile(book_ / "b.txt", "text");
+  std::vector<std::string> arguments;
+  for (const std::string& argument : usage.arguments) {
+    arguments.push_back(argument.ends_with(".txt") ? Book(argument) : argument);
+  }
+  wire::FakeService service = SynthesisService(AudioReply(audio_));
+  const Ran ran = Run(arguments);
+  service.Stop();
+
+  EXPECT_EQ(ran.status, usage.status);
+  EXPECT_THAT(usage.status == 0 ? ran.out : ran.err, HasSubstr(usage.said));
+  EXPECT_TRUE(service.Requests().empty());
+  EXPECT_EQ(Listing(book_), (std::set<std::string>{"a.txt", "b.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SayUsageTest,
+    ::testing::Values(UsageCase{"Help", {"--help"}, 0, "130  被 Ctrl-C 中断"},
+                      UsageCase{"HelpListsTheLists", {"--help"}, 0, "--volume"},
+                      UsageCase{"NoFile", {"--token", "t"}, 1, "FILE"},
+                      UsageCase{"SpeedOffTheList", {"--token", "t", "--speed", "10", "a.txt"}, 1, "--speed"},
+                      UsageCase{"VoiceOffTheList", {"--token", "t", "--voice", "2", "a.txt"}, 1, "--voice"},
+                      UsageCase{"TooManyJobs", {"--token", "t", "-j", "9", "a.txt"}, 1, "--jobs"},
+                      UsageCase{"OutputForTwo", {"--token", "t", "-o", "x.mp3", "a.txt", "b.txt"}, 1, "-o"},
+                      UsageCase{"StandardInputWithoutOutput", {"--token", "t", "-"}, 1, "-o"},
+                      UsageCase{"UnknownOption", {"--token", "t", "--fast", "a.txt"}, 1, "--fast"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace quillora
