@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -41,14 +43,29 @@ namespace quillora {
 namespace {
 
 // Tahoma on Windows; elsewhere, where Tahoma is rarely installed, a sans with
-// CJK glyphs comes first so that no lookup misses on the way.
+// CJK glyphs comes first. Only the families the system has are named, by their
+// exact names: a family it lacks costs a fallback query for every font, and
+// hasFamily() says yes to fontconfig's aliases too.
+const QStringList& WindowFamilies() {
+  static const QStringList families = [] {
+#ifdef _WIN32
+    const QStringList wanted = {QStringLiteral("Tahoma"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
+#else
+    const QStringList wanted = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                QStringLiteral("Tahoma")};
+#endif
+    const QStringList installed = QFontDatabase::families();
+    QStringList present;
+    std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(present),
+                 [&installed](const QString& family) { return installed.contains(family); });
+    return present;
+  }();
+  return families;
+}
+
 QFont WindowFont(int pixelSize) {
   QFont font;
-#ifdef _WIN32
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
-#else
-  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Tahoma")});
-#endif
+  font.setFamilies(WindowFamilies());
   font.setPixelSize(pixelSize);
   return font;
 }
