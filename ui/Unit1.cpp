@@ -43,17 +43,16 @@ namespace quillora {
 namespace {
 
 // Tahoma on Windows; elsewhere, where Tahoma is rarely installed, a sans with
-// CJK glyphs comes first. Only the families the system has are named, by their
-// exact names: a family it lacks costs a fallback query for every font, and
-// hasFamily() says yes to fontconfig's aliases too.
-const QStringList& WindowFamilies() {
-  static const QStringList families = [] {
+// CJK glyphs comes first, and only the families fontconfig has are named, by
+// their exact names, looked up once: each family it lacks costs a fallback
+// query for every font (and hasFamily() says yes to its aliases too).
+QStringList WindowFamilies() {
 #ifdef _WIN32
-    const QStringList wanted = {QStringLiteral("Tahoma"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
+  return {QStringLiteral("Tahoma"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
 #else
+  static const QStringList families = [] {
     const QStringList wanted = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
                                 QStringLiteral("Tahoma")};
-#endif
     const QStringList installed = QFontDatabase::families();
     QStringList present;
     std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(present),
@@ -61,6 +60,7 @@ const QStringList& WindowFamilies() {
     return present;
   }();
   return families;
+#endif
 }
 
 QFont WindowFont(int pixelSize) {
