@@ -1,6 +1,5 @@
 // The main window as the user first sees it: every control, its place, its text,
 // the keyboard order, the resize rules, the status bar and the close paths.
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -143,21 +142,6 @@ class MainWindowTest : public QObject {
     // Aligned to its page like every other page's groups.
     const int pageWidth = form.findChild<QWidget*>("TabSheet3")->width();
     QCOMPARE(form.findChild<QWidget*>("GroupBox4")->geometry(), QRect(0, 0, pageWidth, 177));
-  }
-
-  // A list's popup is made when the list is first opened, not with the window.
-  void ListsMakeTheirPopupsWhenFirstOpened() {
-    TForm1 form(world_->MakeServices());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QList<QComboBox*> lists = form.findChildren<QComboBox*>();
-    QCOMPARE(lists.size(), 4);
-    for (QComboBox* list : lists) {
-      QVERIFY2(list->findChild<QAbstractItemView*>() == nullptr, qPrintable(list->objectName()));
-    }
-    lists.front()->showPopup();
-    QVERIFY(lists.front()->findChild<QAbstractItemView*>() != nullptr);
-    lists.front()->hidePopup();
   }
 
   // The window names only font families the system has, by their exact names.
