@@ -150,7 +150,7 @@ SOUND_RUNS ?= 7
 SOAK_COUNT ?= 500
 BENCH_BIN = $(BENCH_BUILD)/bench
 
-.PHONY: bench-build bench bench-soak bench-check
+.PHONY: bench-build bench bench-profile bench-soak bench-check
 
 bench-build:
 	@$(call configure_folder,$(BENCH_BUILD),,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_BUILD_BENCH=ON)
@@ -164,6 +164,11 @@ bench: bench-build
 	$(BENCH_BIN)/quillora_bench_longtext $(BENCH_BUILD)/app/quillora_media
 	$(BENCH_BIN)/quillora_bench_jobs
 	$(BENCH_BIN)/quillora_bench_sound $(BENCH_BUILD)/app/quillora_media tests/fixtures/hello.mp3 $(SOUND_RUNS)
+
+# Start-up as instructions counted by callgrind from exec to the end of show(),
+# the program's against the baseline window's (bench/startup/profile-startup).
+bench-profile: bench-build
+	bench/startup/profile-startup $(BENCH_BUILD)/app/quillora $(BENCH_BIN)/quillora_bench_baseline_window $(BENCH_BUILD)/profile
 
 bench-soak: bench-build
 	$(BENCH_BIN)/quillora_bench_soak $(SOAK_COUNT)

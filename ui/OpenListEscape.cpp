@@ -28,10 +28,37 @@ class EscapeClaim : public QObject {
   QAbstractItemView* view_;
 };
 
+// Waits for a list's popup to be shown first, and claims its Esc then: asked
+// for earlier, the list would make and style its popup at once, long before
+// anyone opens it. The popup is the list's one child window; by its first
+// showing it is whole, its own watcher on the view installed before ours.
+class EscapeClaimOnFirstOpen : public QObject {
+ public:
+  explicit EscapeClaimOnFirstOpen(QComboBox* list) : QObject(list), list_(list) { list->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == list_ && event->type() == QEvent::ChildAdded) {
+      QObject* child = static_cast<QChildEvent*>(event)->child();
+      if (child->isWidgetType()) child->installEventFilter(this);
+    } else if (watched != list_ && event->type() == QEvent::Show && static_cast<QWidget*>(watched)->isWindow()) {
+      QAbstractItemView* view = list_->view();
+      new EscapeClaim(view);
+      for (QObject* watching : {watched, static_cast<QObject*>(view), static_cast<QObject*>(list_)}) {
+        watching->removeEventFilter(this);
+      }
+    }
+    return false;
+  }
+
+ private:
+  QComboBox* list_;
+};
+
 }  // namespace
 
 void KeepEscapeInOpenLists(QWidget* root) {
-  for (QComboBox* list : root->findChildren<QComboBox*>()) new EscapeClaim(list->view());
+  for (QComboBox* list : root->findChildren<QComboBox*>()) new EscapeClaimOnFirstOpen(list);
 }
 
 }  // namespace quillora

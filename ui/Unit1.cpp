@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -44,14 +46,29 @@ namespace quillora {
 namespace {
 
 // Tahoma on Windows; elsewhere, where Tahoma is rarely installed, a sans with
-// CJK glyphs comes first so that no lookup misses on the way.
+// CJK glyphs comes first, and only the families fontconfig has are named, by
+// their exact names, looked up once: each family it lacks costs a fallback
+// query for every font (and hasFamily() says yes to its aliases too).
+QStringList WindowFamilies() {
+#ifdef _WIN32
+  return {QStringLiteral("Tahoma"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
+#else
+  static const QStringList families = [] {
+    const QStringList wanted = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                QStringLiteral("Tahoma")};
+    const QStringList installed = QFontDatabase::families();
+    QStringList present;
+    std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(present),
+                 [&installed](const QString& family) { return installed.contains(family); });
+    return present;
+  }();
+  return families;
+#endif
+}
+
 QFont WindowFont(int pixelSize) {
   QFont font;
-#ifdef _WIN32
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
-#else
-  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Tahoma")});
-#endif
+  font.setFamilies(WindowFamilies());
   font.setPixelSize(pixelSize);
   return font;
 }

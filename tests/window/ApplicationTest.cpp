@@ -1,5 +1,8 @@
 // The application object: escaped errors reach the standard error box and the
-// loop goes on; the style is found by name without regard to case.
+// loop goes on; the style is found by name without regard to case, and the
+// window starts under it.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QtTest>
 
 #include <algorithm>
@@ -144,6 +147,23 @@ class ApplicationTest : public QObject {
     QCOMPARE(prompts->events, events);
     QCOMPARE(form->windowTitle(), QStringLiteral("文本语音合成系统1.01.20180207"));
     QVERIFY(form->isHidden());  // shown by the caller, once placed
+  }
+
+  // Under the style, as the program starts: a list's popup is made when the
+  // list is first opened, not with the window nor when it is shown.
+  void ListsMakeTheirPopupsWhenFirstOpened() {
+    testing::FakeWorld world;
+    const std::unique_ptr<TForm1> form = CreateMainWindow(*qApp, QStringLiteral("TabletDark"), world.MakeServices());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QList<QComboBox*> lists = form->findChildren<QComboBox*>();
+    QCOMPARE(lists.size(), 4);
+    for (QComboBox* list : lists) {
+      QVERIFY2(list->findChild<QAbstractItemView*>() == nullptr, qPrintable(list->objectName()));
+    }
+    lists.front()->showPopup();
+    QVERIFY(lists.front()->findChild<QAbstractItemView*>() != nullptr);
+    lists.front()->hidePopup();
   }
 
   void WindowIconIsReadFromTheResources() {

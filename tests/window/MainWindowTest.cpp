@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +145,16 @@ class MainWindowTest : public QObject {
     // Aligned to its page like every other page's groups.
     const int pageWidth = form.findChild<QWidget*>("TabSheet3")->width();
     QCOMPARE(form.findChild<QWidget*>("GroupBox4")->geometry(), QRect(0, 0, pageWidth, 177));
+  }
+
+  // The window names only font families the system has, by their exact names.
+  void TheWindowsFontsAreInstalledFamilies() {
+    const QStringList installed = QFontDatabase::families();
+    for (QWidget* widget : {static_cast<QWidget*>(form_.get()), form_->findChild<QWidget*>("Memo_text")}) {
+      const QStringList families = widget->font().families();
+      QVERIFY2(!families.isEmpty(), qPrintable(widget->objectName()));
+      for (const QString& family : families) QVERIFY2(installed.contains(family), qPrintable(family));
+    }
   }
 
   void LabelsShowTheirWholeText() {
