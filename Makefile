@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # The program's version, read from the form as the build reads it.
 VERSION = $(shell cmake -P cmake/PrintVersion.cmake)
 
-.PHONY: all configure build run check test test-windows windows test-windows-program test-package package screenshot clean
+.PHONY: all configure build run format format-check check test test-windows windows test-windows-program test-package package screenshot clean
 
 all: build
 
@@ -21,6 +21,15 @@ build: configure
 
 run: build
 	$(BUILD)/app/quillora
+
+# The C++ sources laid out as .clang-format says.
+SOURCES = git ls-files -z '*.cpp' '*.h'
+format:
+	$(SOURCES) | xargs -0 clang-format -i
+
+format-check:
+	@$(SOURCES) | xargs -0 clang-format --dry-run -Werror || \
+	  { echo "Some sources are laid out otherwise: make format lays them out." >&2; exit 1; }
 
 # Day to day: the build and its whole test suite.
 check: build
