@@ -45,7 +45,8 @@ int main(int, char** argv) {
     return 1;
   }
 
-  const std::unique_ptr<TForm1> Form1 = CreateMainWindow(application, QStringLiteral("TabletDark"), std::move(services));
+  const std::unique_ptr<TForm1> Form1 =
+      CreateMainWindow(application, QStringLiteral("TabletDark"), std::move(services));
   ShowCentredOnScreen(*Form1);
   application.exec();
   return 0;

@@ -4,14 +4,14 @@
 namespace quillora {
 
 enum class ExitStatus {
-  Written = 0,            // every output written
-  Usage = 1,              // the command line was wrong
-  InputUnreadable = 2,    // an input could not be read (or had no text)
-  NoToken = 3,            // no token given, none cached and no credentials
-  NetworkFailed = 4,      // a request failed on the way
-  ServiceRefused = 5,     // the service answered with an error
-  OutputUnwritable = 6,   // an output could not be written
-  Interrupted = 130,      // Ctrl-C: 128 + SIGINT, as shells count it
+  Written = 0,           // every output written
+  Usage = 1,             // the command line was wrong
+  InputUnreadable = 2,   // an input could not be read (or had no text)
+  NoToken = 3,           // no token given, none cached and no credentials
+  NetworkFailed = 4,     // a request failed on the way
+  ServiceRefused = 5,    // the service answered with an error
+  OutputUnwritable = 6,  // an output could not be written
+  Interrupted = 130,     // Ctrl-C: 128 + SIGINT, as shells count it
 };
 
 // The list --help and the manual page give, one status a line.

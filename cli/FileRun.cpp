@@ -42,7 +42,6 @@ struct SpokenAudio {
 
 using Spoken = std::variant<SpokenAudio, RunFailed>;
 
-
 RunFailed FailureOf(const ServiceError& error) { return {ExitStatus::ServiceRefused, ServiceErrorText(error)}; }
 RunFailed FailureOf(const UnusableAudio& unusable) { return {ExitStatus::ServiceRefused, UnusableAudioText(unusable)}; }
 RunFailed FailureOf(const NetworkFailure& failure) {

@@ -26,7 +26,7 @@ struct RunSettings {
 };
 
 struct InputFile {
-  std::string name;                          // as given, for messages
+  std::string name;                           // as given, for messages
   std::optional<std::filesystem::path> path;  // none: standard input
   std::filesystem::path mp3;
 };

@@ -55,8 +55,8 @@ void ProgressLine::End() {
 void ProgressLine::Show() {
   if (!shown_) return;
   // Back to the line's start, the text, and the rest of a longer line before cleared.
-  console::WriteStandardError("\r" + ProgressText(name_, done_, pieces_, bytes_, std::chrono::steady_clock::now() - started_) +
-                              "\x1b[K");
+  console::WriteStandardError(
+      "\r" + ProgressText(name_, done_, pieces_, bytes_, std::chrono::steady_clock::now() - started_) + "\x1b[K");
 }
 
 }  // namespace quillora

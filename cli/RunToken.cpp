@@ -53,8 +53,8 @@ std::variant<std::u16string, NoRunToken> RunToken(const std::optional<std::u16st
     return NoCredentials(sources, u"Config.ini 中 AppID 或 SecretKey 为空");
   }
 
-  const TokenRequestResult result = RequestToken(sources.tokenRoute, sources.send, credentials->appId,
-                                                 credentials->secretKey, *sources.clock);
+  const TokenRequestResult result =
+      RequestToken(sources.tokenRoute, sources.send, credentials->appId, credentials->secretKey, *sources.clock);
   if (const auto* failed = std::get_if<TokenRequestFailed>(&result.outcome)) return RequestFailed(failed->failure);
   const auto* found = std::get_if<TokenFound>(&result.outcome);
   if (found == nullptr || found->token.empty()) {

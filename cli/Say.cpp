@@ -30,7 +30,8 @@ InputFile InputOf(const std::string& name, const SayOptions& options) {
 std::variant<std::u16string, NoRunToken> TokenOf(const SayOptions& options, const SayWorld& world) {
   if (options.token) return *options.token;
   try {
-    return RunToken(std::nullopt, {world.programFolder(), world.routes.token, world.send, world.clock, world.protector.get()},
+    return RunToken(std::nullopt,
+                    {world.programFolder(), world.routes.token, world.send, world.clock, world.protector.get()},
                     Complain);
   } catch (const UserFacingError& error) {
     return NoRunToken{ExitStatus::NoToken, error.message()};
@@ -56,8 +57,13 @@ int RunSay(const std::vector<std::string>& arguments, const SayWorld& world) {
     Complain(none->message);
     return Code(none->status);
   }
-  RunSettings settings{world.routes.synthesis, world.send, std::get<std::u16string>(std::move(token)),
-                       options.choices, options.jobs, options.srt, options.lrc};
+  RunSettings settings{world.routes.synthesis,
+                       world.send,
+                       std::get<std::u16string>(std::move(token)),
+                       options.choices,
+                       options.jobs,
+                       options.srt,
+                       options.lrc};
 
   ProgressLine progress(world.standardErrorIsTerminal && !options.quiet);
   ExitStatus first = ExitStatus::Written;

@@ -33,8 +33,8 @@ bool OneLineUntrimmed(std::u16string_view text) {
 }
 
 bool AdmissibleValue(std::u16string_view value) {
-  const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-                      value.back() == value.front();
+  const bool quoted =
+      value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
   return OneLineUntrimmed(value) && !quoted;
 }
 
@@ -82,8 +82,7 @@ bool IsInsertion(const std::vector<std::u16string_view>& removed, const std::vec
     return false;
   }
   const std::vector<std::u16string_view> rest(added.begin() + static_cast<std::ptrdiff_t>(at), added.end());
-  return rest == std::vector<std::u16string_view>{entry} ||
-         rest == std::vector<std::u16string_view>{header, entry};
+  return rest == std::vector<std::u16string_view>{entry} || rest == std::vector<std::u16string_view>{header, entry};
 }
 
 }  // namespace
@@ -120,11 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  before.end() - static_cast<std::ptrdiff_t>(tail));
   const std::vector<std::u16string_view> added(after.begin() + static_cast<std::ptrdiff_t>(head),
                                                after.end() - static_cast<std::ptrdiff_t>(tail));
-  const bool rewritten = removed.size() == 1 && added.size() == 1 &&
-                         IsRewrittenKeyLine(added[0], removed[0], key, value);
+  const bool rewritten =
+      removed.size() == 1 && added.size() == 1 && IsRewrittenKeyLine(added[0], removed[0], key, value);
   const bool unchanged = removed.empty() && added.empty();  // the same value written again
-  Require(rewritten || unchanged ||
-              IsInsertion(removed, added, u'[' + section + u"]\r\n", key + u'=' + value + u"\r\n"),
-          "every other line keeps its text and break");
+  Require(
+      rewritten || unchanged || IsInsertion(removed, added, u'[' + section + u"]\r\n", key + u'=' + value + u"\r\n"),
+      "every other line keeps its text and break");
   return 0;
 }

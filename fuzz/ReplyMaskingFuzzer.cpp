@@ -22,9 +22,18 @@ struct Name {
 };
 
 constexpr std::array<Name, 12> kNames{{
-    {u"access_token", true},  {u"Refresh_TOKEN", true}, {u"session_key", true}, {u"KEY", true},
-    {u"client_secret", true}, {u"a\\\"secret", true},   {u"expires_in", false}, {u"scope", false},
-    {u"tokens", false},       {u"keyboard", false},     {u"secret_", false},    {u"", false},
+    {u"access_token", true},
+    {u"Refresh_TOKEN", true},
+    {u"session_key", true},
+    {u"KEY", true},
+    {u"client_secret", true},
+    {u"a\\\"secret", true},
+    {u"expires_in", false},
+    {u"scope", false},
+    {u"tokens", false},
+    {u"keyboard", false},
+    {u"secret_", false},
+    {u"", false},
 }};
 
 // Builds a JSON object and the mask the reply must get: true for every unit
@@ -64,12 +73,8 @@ class ReplyBuilder {
         Append(StringContent(), secret);
         Append(u"\"", outerSecret);
         break;
-      case 1:
-        Append(input_.PickValueInArray({u"2592000", u"-1.5e+3", u"true", u"null"}), secret);
-        break;
-      case 2:
-        Append(u"\"\"", outerSecret);
-        break;
+      case 1: Append(input_.PickValueInArray({u"2592000", u"-1.5e+3", u"true", u"null"}), secret); break;
+      case 2: Append(u"\"\"", outerSecret); break;
       case 3: {
         const std::size_t open = text_.size();
         Object(depth + 1, secret);

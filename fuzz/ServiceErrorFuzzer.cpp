@@ -54,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Text without unpaired surrogates: the report is valid UTF-8.
   const std::string errNo = ToUtf8(Utf16Units(input.ConsumeRandomLengthString(40)));
   const std::string errMsg = ToUtf8(Utf16Units(input.ConsumeRandomLengthString(400)));
-  const nlohmann::json report = {{"err_no", numbered ? nlohmann::json(number) : nlohmann::json(errNo)},
-                                 {"err_msg", errMsg},
-                                 {"sn", "abc"}};
+  const nlohmann::json report = {
+      {"err_no", numbered ? nlohmann::json(number) : nlohmann::json(errNo)}, {"err_msg", errMsg}, {"sn", "abc"}};
   const std::string body = report.dump(-1, ' ', escaped);
   const ServiceError whole = *FindServiceError("application/json", body);
   Require(whole.errNo == Shown(FromUtf8(numbered ? std::to_string(number) : errNo)), "err_no as put in");

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "no surrogate pair cut");
     }
     at = first + piece.size();
-    const std::size_t next = i + 1 < pieces.size() ? static_cast<std::size_t>(pieces[i + 1].data() - text.data())
-                                                   : text.size();
+    const std::size_t next =
+        i + 1 < pieces.size() ? static_cast<std::size_t>(pieces[i + 1].data() - text.data()) : text.size();
     const bool full = EncodedLength(piece) + 1 > room;
     for (std::size_t gap = at; gap < next; ++gap) {
       if (text[gap] == u' ') Require(full, "spaces left out only where they did not fit");

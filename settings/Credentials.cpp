@@ -19,8 +19,7 @@ std::filesystem::path ConfigFilePath(const std::filesystem::path& programFolder)
   return programFolder / u"Config.ini";
 }
 
-std::optional<Credentials> LoadCredentials(const std::filesystem::path& programFolder,
-                                           const TextProtector& protector) {
+std::optional<Credentials> LoadCredentials(const std::filesystem::path& programFolder, const TextProtector& protector) {
   const std::filesystem::path file = SavedFile(ConfigFilePath(programFolder));
   if (!IsFile(file)) return std::nullopt;
   std::u16string text;
@@ -43,8 +42,8 @@ void SaveCredentials(const std::filesystem::path& programFolder, const Credentia
                      const TextProtector& protector) {
   if (credentials.unreadFile) throw UserFacingError(*credentials.unreadFile);
   const std::u16string storedSecret = credentials.unreadSecret && credentials.secretKey.empty()
-                                         ? credentials.unreadSecret->storedForm
-                                         : protector.Protect(credentials.secretKey);
+                                          ? credentials.unreadSecret->storedForm
+                                          : protector.Protect(credentials.secretKey);
   // A longer value would read back cut, and the cut form unprotects to nothing.
   if (storedSecret.size() > kMaxProfileValueLength) {
     throw UserFacingError(

@@ -39,8 +39,7 @@ std::filesystem::path ConfigFilePath(const std::filesystem::path& programFolder)
 // count). A file that cannot be read comes back as unreadFile. A missing key
 // reads as empty, and so does a protected secret that can never be
 // unprotected; one that cannot be for now comes back as unreadSecret.
-std::optional<Credentials> LoadCredentials(const std::filesystem::path& programFolder,
-                                           const TextProtector& protector);
+std::optional<Credentials> LoadCredentials(const std::filesystem::path& programFolder, const TextProtector& protector);
 
 // Refuses a file the load could not read (unreadFile), touching nothing.
 // Writes "AppID", then "SecretKey" in protected form, both every time, creating

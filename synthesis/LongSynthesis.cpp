@@ -194,18 +194,13 @@ bool IsPassingFailure(const http::Failure& failure) {
   switch (failure.kind) {
     case http::FailureKind::Network:
     case http::FailureKind::Timeout:
-    case http::FailureKind::ShortBody:
-      return true;
-    case http::FailureKind::Status:
-      return failure.status >= 500 && failure.status <= 599;
-    default:
-      return false;
+    case http::FailureKind::ShortBody: return true;
+    case http::FailureKind::Status: return failure.status >= 500 && failure.status <= 599;
+    default: return false;
   }
 }
 
-bool IsPassingServiceError(const ServiceError& error) {
-  return error.errNo == u"503" || IsRateLimit(error);
-}
+bool IsPassingServiceError(const ServiceError& error) { return error.errNo == u"503" || IsRateLimit(error); }
 
 LongSynthesis::LongSynthesis(std::vector<std::string> requests, LongSynthesisSettings settings,
                              LongSynthesisEvents events)
@@ -243,9 +238,11 @@ void LongSynthesis::Run(std::stop_token stop) {
         break;
       }
       if (!std::holds_alternative<http::Reply>(*outcome)) {
-        std::visit([&end](auto&& why) {
-          if constexpr (!std::is_same_v<std::decay_t<decltype(why)>, http::Reply>) end.outcome = std::move(why);
-        }, std::move(*outcome));
+        std::visit(
+            [&end](auto&& why) {
+              if constexpr (!std::is_same_v<std::decay_t<decltype(why)>, http::Reply>) end.outcome = std::move(why);
+            },
+            std::move(*outcome));
         break;
       }
       JoinStep step = join.Append(std::get<http::Reply>(*outcome).body);
@@ -260,8 +257,13 @@ void LongSynthesis::Run(std::stop_token stop) {
         break;
       }
       ++end.piecesWritten;
-      PieceCame came{index, pieces, std::move(joined.audio), file.Size(), file.AudioStart(),
-                     std::uint64_t{joined.frames} * joined.samplesPerFrame, joined.sampleRate};
+      PieceCame came{index,
+                     pieces,
+                     std::move(joined.audio),
+                     file.Size(),
+                     file.AudioStart(),
+                     std::uint64_t{joined.frames} * joined.samplesPerFrame,
+                     joined.sampleRate};
       settings_.post([events = events_, came = std::move(came)]() mutable { events->came(std::move(came)); });
     }
     // The fetches still on their way end here, before the end is told.

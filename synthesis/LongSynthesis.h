@@ -66,8 +66,8 @@ struct PieceStarting {
 struct PieceCame {
   std::size_t index;
   std::size_t pieces;
-  std::string audio;           // its frames, as they stand in the joined stream
-  std::uint64_t fileSize = 0;  // the file's length up to the end of this piece
+  std::string audio;             // its frames, as they stand in the joined stream
+  std::uint64_t fileSize = 0;    // the file's length up to the end of this piece
   std::uint64_t audioStart = 0;  // where the file's audio begins, after its header frame
   // What it lasts: samples / sampleRate seconds.
   std::uint64_t samples = 0;

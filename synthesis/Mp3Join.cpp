@@ -16,8 +16,8 @@ enum class MpegVersion { Mpeg1, Mpeg2, Mpeg25 };
 // What the four header bytes of an MPEG audio frame say.
 struct FrameHeader {
   MpegVersion version;
-  int layer;            // 1 to 3
-  bool crc;             // a 16-bit CRC follows the header
+  int layer;  // 1 to 3
+  bool crc;   // a 16-bit CRC follows the header
   unsigned bitrateIndex;
   unsigned sampleRateIndex;  // with the version, the sample rate
   bool mono;
@@ -26,13 +26,12 @@ struct FrameHeader {
 
 // kbit/s by [MPEG-1 or not][layer - 1][index]; index 0 is the free format,
 // whose length no header gives, and 15 is not allowed.
-constexpr int kBitrates[2][3][15] = {
-    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+constexpr int kBitrates[2][3][15] = {{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+                                     {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
 
 // Hz by [version][index]; index 3 is not allowed.
 constexpr int kSampleRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
@@ -62,8 +61,9 @@ std::optional<FrameHeader> ReadFrameHeader(std::string_view bytes, std::size_t a
   if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || sampleRateIndex == 3) {
     return std::nullopt;
   }
-  const MpegVersion version =
-      versionBits == 3 ? MpegVersion::Mpeg1 : versionBits == 2 ? MpegVersion::Mpeg2 : MpegVersion::Mpeg25;
+  const MpegVersion version = versionBits == 3   ? MpegVersion::Mpeg1
+                              : versionBits == 2 ? MpegVersion::Mpeg2
+                                                 : MpegVersion::Mpeg25;
   const int layer = 4 - static_cast<int>(layerBits);
   const bool mpeg1 = version == MpegVersion::Mpeg1;
   const std::size_t bitrate = kBitrates[mpeg1 ? 0 : 1][layer - 1][bitrateIndex] * std::size_t{1000};

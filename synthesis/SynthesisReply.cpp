@@ -15,8 +15,10 @@ namespace {
 
 std::string MediaType(std::string_view contentType) {
   contentType = contentType.substr(0, contentType.find(';'));
-  while (!contentType.empty() && (contentType.front() == ' ' || contentType.front() == '\t')) contentType.remove_prefix(1);
-  while (!contentType.empty() && (contentType.back() == ' ' || contentType.back() == '\t')) contentType.remove_suffix(1);
+  while (!contentType.empty() && (contentType.front() == ' ' || contentType.front() == '\t'))
+    contentType.remove_prefix(1);
+  while (!contentType.empty() && (contentType.back() == ' ' || contentType.back() == '\t'))
+    contentType.remove_suffix(1);
   std::string lower(contentType);
   for (char& c : lower) c = AsciiLower(c);
   return lower;
@@ -60,9 +62,7 @@ class ErrorMembers {
  public:
   explicit ErrorMembers(std::string_view body) : body_(body) {}
 
-  ServiceError Found() const {
-    return {CutForShowing(FromUtf8(errNo_.value)), CutForShowing(FromUtf8(errMsg_.value))};
-  }
+  ServiceError Found() const { return {CutForShowing(FromUtf8(errNo_.value)), CutForShowing(FromUtf8(errMsg_.value))}; }
 
   // The parser's calls (nlohmann::json_sax).
   bool null() { return Scalar("null"); }

@@ -50,7 +50,6 @@ std::string BuildSynthesisRequest(std::string_view host, std::u16string_view tok
   return request + http::ClosingHeaderLines(host);
 }
 
-
 namespace {
 
 // The pieces of the text that the requests carry. The cutter sees the line
@@ -84,8 +83,8 @@ std::vector<std::u16string> SynthesisPieceTexts(const http::Endpoint& endpoint, 
   return texts;
 }
 
-std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
-                                   std::u16string_view text, const VoiceChoices& choices) {
+std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token, std::u16string_view text,
+                                   const VoiceChoices& choices) {
   return RequestPieces(endpoint, token, text, choices).size();
 }
 

@@ -45,7 +45,7 @@ std::vector<std::u16string> SynthesisPieceTexts(const http::Endpoint& endpoint, 
                                                 std::u16string_view text, const VoiceChoices& choices);
 
 // How many requests BuildSynthesisRequests makes, without making them.
-std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token,
-                                   std::u16string_view text, const VoiceChoices& choices);
+std::size_t CountSynthesisRequests(const http::Endpoint& endpoint, std::u16string_view token, std::u16string_view text,
+                                   const VoiceChoices& choices);
 
 }  // namespace quillora

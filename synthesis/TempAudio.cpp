@@ -40,8 +40,7 @@ void DeleteTempAudio(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> doomed;
   // Listed in full before anything is deleted, so the deletions cannot
   // disturb the listing.
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     std::error_code ignored;
     if (entry->is_directory(ignored) || !HasTempAudioName(entry->path()) || IsReadOnly(entry->path())) continue;
     doomed.push_back(entry->path());

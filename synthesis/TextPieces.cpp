@@ -26,7 +26,7 @@ struct Reach {
 Reach ReachFrom(std::u16string_view text, std::size_t first, std::size_t room) {
   Reach reach{first};
   std::size_t used = 0;
-  Pause open = Pause::kNone;       // a mark whose closing quotes and brackets are being passed
+  Pause open = Pause::kNone;      // a mark whose closing quotes and brackets are being passed
   std::size_t* spread = nullptr;  // the place to cut that the blanks after it move on
   while (reach.end < text.size()) {
     const std::u16string_view character = text.substr(reach.end, CharacterUnits(text, reach.end));

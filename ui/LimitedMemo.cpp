@@ -29,7 +29,7 @@ qsizetype FittingPrefix(QStringView text, qsizetype room) {
   while (end < text.size()) {
     const QChar c = text[end];
     const bool pair = end + 1 < text.size() && ((c == u'\r' && text[end + 1] == u'\n') ||
-                                                 (c.isHighSurrogate() && text[end + 1].isLowSurrogate()));
+                                                (c.isHighSurrogate() && text[end + 1].isLowSurrogate()));
     const qsizetype units = pair ? 2 : 1;
     const qsizetype cost = pair || BreaksBlock(c) ? 2 : 1;
     if (used + cost > room) break;

@@ -60,8 +60,8 @@ class LongTextRun : public QObject {
   MediaPlayerWidget& player_;
   Window window_;
   bool fetching_ = true;
-  bool feeding_ = false;  // the player plays this run's pieces
-  bool stopped_ = false;  // 停止 or a close came
+  bool feeding_ = false;                         // the player plays this run's pieces
+  bool stopped_ = false;                         // 停止 or a close came
   std::uint64_t audioStart_ = 0, fileSize_ = 0;  // what the file holds so far
   std::chrono::steady_clock::time_point started_;
   std::unique_ptr<LongSynthesis> synthesis_;
@@ -69,7 +69,6 @@ class LongTextRun : public QObject {
 
 // Panel 0 while a synthesis runs: the piece under way of how many, and from
 // the second piece on the time left at the pace so far.
-QString SynthesisProgressText(std::size_t piece, std::size_t pieces,
-                              std::chrono::steady_clock::duration elapsed = {});
+QString SynthesisProgressText(std::size_t piece, std::size_t pieces, std::chrono::steady_clock::duration elapsed = {});
 
 }  // namespace quillora

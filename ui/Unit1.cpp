@@ -80,13 +80,15 @@ void FitLabelsToText(QWidget* root) {
   for (QLabel* label : root->findChildren<QLabel*>()) {
     label->ensurePolished();
     const QMargins margins = label->contentsMargins();
-    const int textWidth = label->fontMetrics().size(0, label->text()).width() + margins.left() + margins.right() +
-                          2 * label->margin();
+    const int textWidth =
+        label->fontMetrics().size(0, label->text()).width() + margins.left() + margins.right() + 2 * label->margin();
     label->resize(std::max(label->width(), textWidth), label->height());
   }
 }
 
-QString ToQString(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The hourglass for as long as a request runs, restored on every way out.
 class WaitCursor {
@@ -290,7 +292,8 @@ void TForm1::Button2Click(QObject*) {
     ShowMessage(QStringLiteral("请先粘贴或者导入文本内容."));
     return;
   }
-  ShowSynthesisBegins(CountSynthesisRequests(services_.synthesisRoute.endpoint, order.token, order.text, order.choices));
+  ShowSynthesisBegins(
+      CountSynthesisRequests(services_.synthesisRoute.endpoint, order.token, order.text, order.choices));
   // Unless a text of several pieces goes on by itself, the synthesis ends
   // with this handler, however it is left.
   const OnScopeExit end([this] {
@@ -318,7 +321,8 @@ bool TForm1::TokenAtHand() {
 }
 
 SpeechOrder TForm1::ReadSpeechOrder() {
-  return {EnsureSettingsPage().Edit_Token->text().toStdU16String(), synthesisPage_->Memo_text->ContentText(),
+  return {EnsureSettingsPage().Edit_Token->text().toStdU16String(),
+          synthesisPage_->Memo_text->ContentText(),
           {synthesisPage_->ComboBox_vol->currentText().toStdU16String(),
            synthesisPage_->ComboBox_per->currentText().toStdU16String(),
            synthesisPage_->ComboBox_spd->currentText().toStdU16String(),
@@ -402,8 +406,8 @@ void TForm1::StartLongText(std::vector<std::string> requests, std::vector<std::u
 }
 
 void TForm1::LongTextEnded(const LongSynthesisEnd& end) {
-  const bool early = !std::holds_alternative<AllPiecesCame>(end.outcome) &&
-                     !std::holds_alternative<SynthesisStopped>(end.outcome);
+  const bool early =
+      !std::holds_alternative<AllPiecesCame>(end.outcome) && !std::holds_alternative<SynthesisStopped>(end.outcome);
   ShowSynthesisEnds(early && end.piecesWritten > 0 ? PiecesCameText(end.piecesWritten, end.pieces)
                                                    : QStringLiteral("..."));
   if (!closedDuringSynthesis_) ShowFailureOf(end.outcome);

@@ -55,8 +55,8 @@ class CentreWhenFramed : public QObject {
 
 QPoint CentredFramePosition(const QRect& available, const QSize& clientSize, const QMargins& frame) {
   const QSize frameSize = clientSize.grownBy(frame);
-  return available.topLeft() + QPoint((available.width() - frameSize.width()) / 2,
-                                      (available.height() - frameSize.height()) / 2);
+  return available.topLeft() +
+         QPoint((available.width() - frameSize.width()) / 2, (available.height() - frameSize.height()) / 2);
 }
 
 void ShowCentredOnScreen(QWidget& window) {

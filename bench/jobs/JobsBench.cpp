@@ -52,8 +52,8 @@ struct Fetched {
 
 std::string AudioReply() {
   const std::string audio = ReadWholeFile(QUILLORA_FIXTURES "/hello.mp3");
-  return "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: " + std::to_string(audio.size()) +
-         "\r\n\r\n" + audio;
+  return "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: " + std::to_string(audio.size()) + "\r\n\r\n" +
+         audio;
 }
 
 // The text's synthesis with that many jobs, into the file; nullopt when it
@@ -70,9 +70,9 @@ std::optional<Fetched> Synthesize(std::size_t jobs, const std::string& reply, co
   settings.jobs = jobs;
   std::promise<LongSynthesisEnd> ended;
   const auto started = std::chrono::steady_clock::now();
-  const LongSynthesis synthesis(std::move(requests), std::move(settings),
-                                {[](const PieceStarting&) {}, [](PieceCame) {},
-                                 [&ended](const LongSynthesisEnd& end) { ended.set_value(end); }});
+  const LongSynthesis synthesis(
+      std::move(requests), std::move(settings),
+      {[](const PieceStarting&) {}, [](PieceCame) {}, [&ended](const LongSynthesisEnd& end) { ended.set_value(end); }});
   const LongSynthesisEnd end = ended.get_future().get();
   fetched.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::filesystem::remove(audio);

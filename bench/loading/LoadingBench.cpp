@@ -115,8 +115,7 @@ const bool kRegistered = [] {
     const std::string name = kEncodings[file].name;
     benchmark::RegisterBenchmark(("LoadIntoTextBox/" + name).c_str(), LoadIntoTextBox, file)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("SetPlainText/" + name).c_str(), SetPlainText, file)
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("SetPlainText/" + name).c_str(), SetPlainText, file)->Unit(benchmark::kMillisecond);
     RegisterRatio("LoadIntoTextBox/" + name, "SetPlainText/" + name, 1.3);
   }
   return true;

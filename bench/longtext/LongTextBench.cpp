@@ -125,8 +125,7 @@ int WindowProcess(const char* mediaModule) {
   OffscreenApplication();
   wire::ServiceSettings settings;
   settings.speechServiceLimits = true;
-  const std::string reply =
-      testing::HttpReply("200 OK", "audio/mp3", ReadWholeFile(QUILLORA_FIXTURES "/hello.mp3"));
+  const std::string reply = testing::HttpReply("200 OK", "audio/mp3", ReadWholeFile(QUILLORA_FIXTURES "/hello.mp3"));
   wire::FakeService service(settings, wire::ReplyScript{reply, kServiceTime});
 
   testing::FakeWorld world;
@@ -181,8 +180,7 @@ int WindowProcess(const char* mediaModule) {
 std::optional<WindowFigures> ParseFigures(const QByteArray& output) {
   WindowFigures figures;
   if (std::sscanf(output.constData(), "%lld %lld %lf %zu %ld %ld", &figures.onePieceClick, &figures.longTextClick,
-                  &figures.fetchSeconds, &figures.requests, &figures.residentBeforeKiB,
-                  &figures.residentPeakKiB) != 6)
+                  &figures.fetchSeconds, &figures.requests, &figures.residentBeforeKiB, &figures.residentPeakKiB) != 6)
     return std::nullopt;
   return figures;
 }

@@ -2,10 +2,9 @@
 // the program's core operations of a synthesis (SynthesizeSpeech: the request
 // of a text that fits one, built beforehand as the window builds it, sent by
 // http::Send, the reply checked for an error report and written to a new
-// temporary audio file; the window's 500 ms wait before playing is left out) and of a token request (RequestToken: the request
-// built and sent, the token cut and the reply masked), each against libcurl
-// fetching the same URL from the same service with the same TLS settings and
-// the reply handled alike.
+// temporary audio file; the window's 500 ms wait before playing is left out) and of a token request (RequestToken: the
+// request built and sent, the token cut and the reply masked), each against libcurl fetching the same URL from the same
+// service with the same TLS settings and the reply handled alike.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -39,8 +38,7 @@ namespace {
 
 constexpr std::size_t kAudioBytes = 64u << 10;
 const VoiceChoices kChoices{u"5", u"0", u"5", u"5"};
-const std::u16string kToken =
-    u"24.6c5e1ff107f0e8bcef8c46d3424a0e78.2592000.1520439999.282335-10792466";
+const std::u16string kToken = u"24.6c5e1ff107f0e8bcef8c46d3424a0e78.2592000.1520439999.282335-10792466";
 
 std::string HttpReply(const std::string& contentType, const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " + std::to_string(body.size()) +

@@ -148,8 +148,7 @@ int Run(int count, const std::optional<QString>& mediaModule) {
   const std::size_t audioFiles = QDir(world.folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files).size();
   form->close();
   QApplication::processEvents();
-  const std::size_t leftAfterClose =
-      QDir(world.folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files).size();
+  const std::size_t leftAfterClose = QDir(world.folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files).size();
 
   std::printf("\n%s\n", mediaModule ? "the real player" : "a recording player");
   PrintRatioHeading();

@@ -67,7 +67,7 @@ int OneProcess(const char* mediaModule, const char* mp3File) {
   Services services = world.MakeServices();
   SoundClock::time_point replyRead;
   services.send = [&replyRead](const http::Route& route, const http::BodyLimitFor& bodyLimit,
-                                std::string_view request) {
+                               std::string_view request) {
     http::Outcome outcome = http::Send(route, bodyLimit, request);
     replyRead = SoundClock::now();
     return outcome;
@@ -97,14 +97,15 @@ int Compare(const char* self, const char* mediaModule, const char* mp3File, int 
   testing::MonitorRecording monitor(server);
   const QProcessEnvironment environment = SoundClientEnvironment(server);
   const QString uri = QUrl::fromLocalFile(QFileInfo(QString::fromUtf8(mp3File)).absoluteFilePath()).toString();
-  const auto firstSound = [&monitor](SoundClock::time_point from) { return MillisecondsToSound(monitor, from, kListen); };
+  const auto firstSound = [&monitor](SoundClock::time_point from) {
+    return MillisecondsToSound(monitor, from, kListen);
+  };
 
   std::vector<double> baseline, play, generate;
   for (int run = 1; run <= runs; ++run) {
-    const std::optional<Ran> launch =
-        RunToEnd(QStringLiteral("gst-launch-1.0"),
-                 {QStringLiteral("-q"), QStringLiteral("playbin"), QStringLiteral("uri=") + uri}, environment,
-                 "gst-launch-1.0");
+    const std::optional<Ran> launch = RunToEnd(
+        QStringLiteral("gst-launch-1.0"),
+        {QStringLiteral("-q"), QStringLiteral("playbin"), QStringLiteral("uri=") + uri}, environment, "gst-launch-1.0");
     if (!launch) return 1;
     const std::optional<double> launchMs = firstSound(launch->started);
 

@@ -56,7 +56,8 @@ MapWatcher::MapWatcher(const std::string& display) : display_(display) {
 MapWatcher::~MapWatcher() { xcb_disconnect(connection_); }
 
 xcb_atom_t MapWatcher::Atom(const char* name) const {
-  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name);
+  const xcb_intern_atom_cookie_t cookie =
+      xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name);
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
       xcb_intern_atom_reply(connection_, cookie, nullptr), &std::free);
   if (!reply) throw std::runtime_error(std::string("no atom ") + name);
@@ -64,8 +65,7 @@ xcb_atom_t MapWatcher::Atom(const char* name) const {
 }
 
 long MapWatcher::WindowPid(xcb_window_t window) const {
-  const xcb_get_property_cookie_t cookie =
-      xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1);
+  const xcb_get_property_cookie_t cookie = xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1);
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
       xcb_get_property_reply(connection_, cookie, nullptr), &std::free);
   if (!reply || xcb_get_property_value_length(reply.get()) != 4) return -1;

@@ -21,7 +21,7 @@ QProcessEnvironment SoundClientEnvironment(const testing::SoundServer& server);
 
 struct Ran {
   testing::SoundClock::time_point started;  // just before the process was started
-  QByteArray output;                         // its standard output
+  QByteArray output;                        // its standard output
 };
 
 // Runs the program to its end; nullopt, with `what` named on the standard

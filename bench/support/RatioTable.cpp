@@ -25,8 +25,8 @@ int Decimals(double value) { return std::abs(value) < 100 ? 3 : 1; }
 bool PrintLine(const std::string& subject, const std::string& baseline, double subjectValue, double baselineValue,
                const char* unit, const std::string& judged, bool met) {
   std::printf("%s %s %10.*f %-3s %10.*f %-3s %s %s\n", Padded(subject, 44).c_str(), Padded(baseline, 36).c_str(),
-              Decimals(subjectValue), subjectValue, unit, Decimals(baselineValue), baselineValue, unit,
-              judged.c_str(), met ? "met" : "MISSED");
+              Decimals(subjectValue), subjectValue, unit, Decimals(baselineValue), baselineValue, unit, judged.c_str(),
+              met ? "met" : "MISSED");
   std::fflush(stdout);
   return met;
 }

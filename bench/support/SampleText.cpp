@@ -8,8 +8,8 @@ namespace quillora::bench {
 
 std::u16string MixedText(std::size_t units) {
   static constexpr std::array<std::u16string_view, 12> kWords = {
-      u"语音合成", u"文本", u"百度云", u"服务", u"朗读速度", u"音量", u"，", u"。",
-      u"Hello", u"text-to-speech", u"MP3 2018", u"(v1.01)"};
+      u"语音合成", u"文本", u"百度云", u"服务",           u"朗读速度", u"音量",
+      u"，",       u"。",   u"Hello",  u"text-to-speech", u"MP3 2018", u"(v1.01)"};
   std::mt19937 random(20180207);
   std::u16string text;
   text.reserve(units + 100);

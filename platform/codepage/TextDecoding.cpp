@@ -36,13 +36,10 @@ std::optional<std::u16string> DecodeText(std::string_view bytes) {
   const ByteOrderMark mark = DetectByteOrderMark(bytes);
   const std::string_view body = bytes.substr(mark.length);
   switch (mark.encoding) {
-    case TextEncoding::Utf8:
-      return FromUtf8Strict(body);
+    case TextEncoding::Utf8: return FromUtf8Strict(body);
     case TextEncoding::Utf16Le:
-    case TextEncoding::Utf16Be:
-      return DecodeUtf16(body, mark.encoding);
-    case TextEncoding::Ansi:
-      break;
+    case TextEncoding::Utf16Be: return DecodeUtf16(body, mark.encoding);
+    case TextEncoding::Ansi: break;
   }
   return DecodeAnsi(body);
 }
@@ -98,8 +95,6 @@ TextLines::Iterator TextLines::Iterator::operator++(int) {
 
 TextLines SplitLines(std::u16string_view text) { return TextLines(text); }
 
-std::u16string_view UpToNul(std::u16string_view text) {
-  return text.substr(0, text.find(u'\0'));
-}
+std::u16string_view UpToNul(std::u16string_view text) { return text.substr(0, text.find(u'\0')); }
 
 }  // namespace quillora

@@ -128,7 +128,8 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
     throw;
   }
   // The rename itself is durable once the folder is flushed.
-  FileDescriptor folder(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor folder(
+      ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() >= 0) ::fsync(folder.Get());
 }
 

@@ -60,9 +60,9 @@ std::u16string LastErrorText() {
 std::u16string SystemErrorText(const std::error_code& error) {
   if (error.category() != std::system_category()) return FromUtf8(error.message());
   wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::u16string text(buffer, buffer + length);
   LocalFree(buffer);
   while (!text.empty() && (text.back() <= u' ' || text.back() == u'.')) text.pop_back();
@@ -80,8 +80,8 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
   const auto fail = [&path] {
     throw UserFacingError(u"Cannot open file \"" + path.u16string() + u"\". " + LastErrorText());
   };
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) fail();
   // A pipe or a device could block or never end: only a file on disk is read.
   if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
@@ -104,9 +104,9 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t size
 // A new file in the user's folder takes the folder's security, the user's own.
 GrowingFile::GrowingFile(const std::filesystem::path& path)
     : path_(path),
-      handle_(reinterpret_cast<std::intptr_t>(CreateFileW(path.c_str(), GENERIC_WRITE,
-                                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                                                          FILE_ATTRIBUTE_NORMAL, nullptr))) {
+      handle_(
+          reinterpret_cast<std::intptr_t>(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))) {
   if (reinterpret_cast<HANDLE>(handle_) == INVALID_HANDLE_VALUE) throw LastError(path);
 }
 
@@ -132,7 +132,8 @@ void GrowingFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
 }
 
 void GrowingFile::Close() {
-  const HANDLE handle = reinterpret_cast<HANDLE>(std::exchange(handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)));
+  const HANDLE handle =
+      reinterpret_cast<HANDLE>(std::exchange(handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)));
   if (!CloseHandle(handle)) throw LastError(path_);
 }
 
@@ -154,8 +155,8 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
 
   RemoveLeftoverTemporaries(path);
   const std::filesystem::path temporary = NewTemporaryPath(path);
-  FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+  FileHandle file(
+      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) throw LastError(path);
   try {
     WriteAll(file.Get(), bytes, path);
@@ -173,14 +174,14 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
   }
 
   BOOL replaced = FALSE;
-  if (exists) replaced = ReplaceFileW(path.c_str(), whole.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                      nullptr, nullptr);
+  if (exists)
+    replaced = ReplaceFileW(path.c_str(), whole.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
   // The target may have gone since it was looked at, or have left its name
   // with the replacement still under its own.
   const DWORD replaceError = replaced ? ERROR_SUCCESS : GetLastError();
-  if (!replaced && (!exists || replaceError == ERROR_FILE_NOT_FOUND ||
-                    replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
-                    replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)) {
+  if (!replaced &&
+      (!exists || replaceError == ERROR_FILE_NOT_FOUND || replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+       replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)) {
     replaced = MoveFileExW(whole.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
   if (!replaced) {

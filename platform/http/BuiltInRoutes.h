@@ -17,7 +17,8 @@ struct ServiceRoutes {
 // wait for the reply, and a deadline over the whole request.
 inline ServiceRoutes BuiltInRoutes() {
   const TlsSettings trust{build::kTrustedCaFile};
-  return {{{build::kSynthesisHost, build::kSynthesisPort}, trust, {}}, {{build::kOAuthHost, build::kOAuthPort}, trust, {}}};
+  return {{{build::kSynthesisHost, build::kSynthesisPort}, trust, {}},
+          {{build::kOAuthHost, build::kOAuthPort}, trust, {}}};
 }
 
 }  // namespace quillora::http

@@ -195,9 +195,8 @@ class Exchange {
       if (buffer_.size() >= kFramingAllowance)
         return Failure{FailureKind::Network, 0, "a chunk line or the trailers of the reply exceed the allowance"};
       const std::size_t room = std::min(kReadChunk, kFramingAllowance - buffer_.size());
-      const Completion done = Await(timeouts_.read, [&](auto handler) {
-        stream_->async_read_some(buffer_.prepare(room), std::move(handler));
-      });
+      const Completion done = Await(
+          timeouts_.read, [&](auto handler) { stream_->async_read_some(buffer_.prepare(room), std::move(handler)); });
       buffer_.commit(done.bytes);
       if (!done.error) continue;
       if (!IsEndOfStream(done.error)) return TransportFailure(done.error);

@@ -25,7 +25,7 @@ std::variant<Addresses, Failure> ResolveBefore(const std::string& host, std::uin
 
 // Where a client's connect step gets its addresses: ResolveBefore, or in
 // tests addresses of their choosing.
-using Resolver = std::function<std::variant<Addresses, Failure>(
-    const std::string& host, std::uint16_t port, std::chrono::steady_clock::time_point deadline)>;
+using Resolver = std::function<std::variant<Addresses, Failure>(const std::string& host, std::uint16_t port,
+                                                                std::chrono::steady_clock::time_point deadline)>;
 
 }  // namespace quillora::http

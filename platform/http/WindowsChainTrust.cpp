@@ -149,6 +149,8 @@ int VerifyWithWindows(X509_STORE_CTX* store, void*) {
 
 }  // namespace
 
-void TrustWindowsChainEngine(SSL_CTX* context) { SSL_CTX_set_cert_verify_callback(context, VerifyWithWindows, nullptr); }
+void TrustWindowsChainEngine(SSL_CTX* context) {
+  SSL_CTX_set_cert_verify_callback(context, VerifyWithWindows, nullptr);
+}
 
 }  // namespace quillora::http

@@ -84,9 +84,7 @@ InstanceClaim ClaimSingleInstanceIn(const std::filesystem::path& folder, std::u1
   return InstanceClaim::First;  // fd stays open: the kernel drops the lock when the process ends
 }
 
-InstanceClaim ClaimSingleInstance(std::u16string_view name) {
-  return ClaimSingleInstanceIn(UserRuntimeFolder(), name);
-}
+InstanceClaim ClaimSingleInstance(std::u16string_view name) { return ClaimSingleInstanceIn(UserRuntimeFolder(), name); }
 
 #endif
 

@@ -67,7 +67,7 @@ struct ProfileFileText {
   // The byte offset of a unit offset that lies on a line boundary.
   std::size_t ByteOffset(std::size_t unit) const {
     if (form == ProfileForm::Utf16Le) return markLength + 2 * unit;  // an odd last byte stays after the text
-    std::size_t offset = bytes.size();  // the end of the text
+    std::size_t offset = bytes.size();                               // the end of the text
     ForEachLine([&](const std::u16string&, const LineSpan& units, const LineSpan& spanBytes) {
       if (unit == units.begin) offset = spanBytes.begin;
       if (unit == units.end) offset = spanBytes.end;
@@ -88,16 +88,13 @@ struct ProfileFileText {
 
   std::string Encode(std::u16string_view replacement, std::optional<std::size_t> sectionHeader) const {
     switch (form) {
-      case ProfileForm::Utf16Le:
-        return EncodeUtf16Le(replacement);
-      case ProfileForm::Utf8WithMark:
-        return ToUtf8(replacement);
-      case ProfileForm::Ansi:
-        break;
+      case ProfileForm::Utf16Le: return EncodeUtf16Le(replacement);
+      case ProfileForm::Utf8WithMark: return ToUtf8(replacement);
+      case ProfileForm::Ansi: break;
     }
     // Written as the section's header line is, else as the whole file reads.
-    return EncodeAnsiLike(replacement, sectionHeader ? LineBytes(*sectionHeader)
-                                                     : std::string_view(bytes).substr(markLength));
+    return EncodeAnsiLike(replacement,
+                          sectionHeader ? LineBytes(*sectionHeader) : std::string_view(bytes).substr(markLength));
   }
 };
 
@@ -122,14 +119,11 @@ ProfileFileText DecodeProfile(std::string bytes) {
       file.form = ProfileForm::Utf16Le;
       file.text = DecodeUtf16(std::string_view(file.bytes).substr(mark.length), TextEncoding::Utf16Le);
       return file;
-    case TextEncoding::Utf8:
-      file.form = ProfileForm::Utf8WithMark;
-      break;
+    case TextEncoding::Utf8: file.form = ProfileForm::Utf8WithMark; break;
     case TextEncoding::Utf16Be:  // Windows reads this mark as ANSI text, and so do we
       file.markLength = 0;
       break;
-    case TextEncoding::Ansi:
-      break;
+    case TextEncoding::Ansi: break;
   }
   DecodeLines(file);
   return file;
@@ -171,8 +165,8 @@ std::u16string ReadProfileString(const std::filesystem::path& file, std::u16stri
   }
 }
 
-void WriteProfileString(const std::filesystem::path& file, std::u16string_view section,
-                        std::u16string_view key, std::u16string_view value) {
+void WriteProfileString(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
+                        std::u16string_view value) {
   try {
     std::string bytes;
     if (const std::filesystem::path saved = SavedFile(file); Exists(saved)) {

@@ -28,7 +28,7 @@ std::u16string ReadProfileString(const std::filesystem::path& file, std::u16stri
 // Throws FileTooLarge, touching nothing, for a file larger than
 // kMaxProfileFileSize; UserFacingError "Unable to write to <file>" on any other
 // failure (missing folder, read-only or unreadable file, full disk).
-void WriteProfileString(const std::filesystem::path& file, std::u16string_view section,
-                        std::u16string_view key, std::u16string_view value);
+void WriteProfileString(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
+                        std::u16string_view value);
 
 }  // namespace quillora

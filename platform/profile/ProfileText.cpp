@@ -79,8 +79,7 @@ Location Locate(std::u16string_view text, std::u16string_view section, std::u16s
 
 }  // namespace
 
-std::u16string ReadProfileValue(std::u16string_view iniText, std::u16string_view section,
-                                std::u16string_view key) {
+std::u16string ReadProfileValue(std::u16string_view iniText, std::u16string_view section, std::u16string_view key) {
   const Location found = Locate(iniText, section, key);
   return std::u16string(Unquoted(found.value).substr(0, kMaxProfileValueLength));
 }
@@ -96,8 +95,8 @@ ProfileEdit PlanProfileValue(std::u16string_view iniText, std::u16string_view se
   std::optional<std::size_t> header;
   if (found.header) header = found.header->begin;
   if (found.keyLine) {
-    return {found.keyLine->begin, found.keyLine->end,
-            std::u16string(found.keyName) + u'=' + std::u16string(value), header};
+    return {found.keyLine->begin, found.keyLine->end, std::u16string(found.keyName) + u'=' + std::u16string(value),
+            header};
   }
   const std::u16string entry = std::u16string(key) + u'=' + std::u16string(value) + u"\r\n";
   if (found.header) {
@@ -109,8 +108,8 @@ ProfileEdit PlanProfileValue(std::u16string_view iniText, std::u16string_view se
           (endsInBreak ? u"" : u"\r\n") + (u'[' + std::u16string(section) + u"]\r\n") + entry, header};
 }
 
-std::u16string WithProfileValue(std::u16string_view iniText, std::u16string_view section,
-                                std::u16string_view key, std::u16string_view value) {
+std::u16string WithProfileValue(std::u16string_view iniText, std::u16string_view section, std::u16string_view key,
+                                std::u16string_view value) {
   const ProfileEdit edit = PlanProfileValue(iniText, section, key, value);
   std::u16string text(iniText);
   text.replace(edit.begin, edit.end - edit.begin, edit.replacement);

@@ -19,8 +19,7 @@ inline constexpr std::size_t kMaxProfileValueLength = 2047;
 // values are ignored; one pair of enclosing double or single quotes is
 // dropped; the value is cut at kMaxProfileValueLength UTF-16 units. Only the
 // first section of a name and its first key of a name count.
-std::u16string ReadProfileValue(std::u16string_view iniText, std::u16string_view section,
-                                std::u16string_view key);
+std::u16string ReadProfileValue(std::u16string_view iniText, std::u16string_view section, std::u16string_view key);
 
 // What setting a key changes in a text: the units [begin, end) give way to the
 // replacement. Both ends lie on line boundaries (the start of a line, the end of
@@ -40,7 +39,7 @@ ProfileEdit PlanProfileValue(std::u16string_view iniText, std::u16string_view se
 // key line is rewritten in place; a missing key goes after the last key line
 // of its section; a missing section is appended at the end. Every other line
 // keeps its text and line break; added lines end in CR LF.
-std::u16string WithProfileValue(std::u16string_view iniText, std::u16string_view section,
-                                std::u16string_view key, std::u16string_view value);
+std::u16string WithProfileValue(std::u16string_view iniText, std::u16string_view section, std::u16string_view key,
+                                std::u16string_view value);
 
 }  // namespace quillora

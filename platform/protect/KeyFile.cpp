@@ -33,14 +33,11 @@ constexpr int kFolderNotPrivate = -3;
 
 std::u16string ReasonText(int error) {
   switch (error) {
-    case kNotAKey:
-      return u"The file holds no key";
+    case kNotAKey: return u"The file holds no key";
     case kFileNotPrivate:
       return u"The file must belong to the user and be readable and writable by the user alone (mode 0600)";
-    case kFolderNotPrivate:
-      return u"Its folder must belong to the user and be open to the user alone (mode 0700)";
-    default:
-      return ErrorText(error);
+    case kFolderNotPrivate: return u"Its folder must belong to the user and be open to the user alone (mode 0700)";
+    default: return ErrorText(error);
   }
 }
 
@@ -138,8 +135,8 @@ void PublishNewKey(const std::filesystem::path& keyFile) {
   if (error != 0) ThrowCannotCreate(keyFile, error);
   // The new name is durable once the folder is flushed; a key lost to a crash
   // would take every value protected under it along.
-  FileDescriptor folder(::open(keyFile.parent_path().empty() ? "." : keyFile.parent_path().c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor folder(
+      ::open(keyFile.parent_path().empty() ? "." : keyFile.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() < 0 || ::fsync(folder.Get()) != 0) ThrowCannotCreate(keyFile, errno);
 }
 

@@ -20,9 +20,8 @@ using Key = std::array<unsigned char, 32>;
 std::optional<Key> ReadKey(const std::filesystem::path& keyFile);
 
 // Reads the key, or creates the file (0600, in a 0700 folder) with a fresh key
-// when there is none; the folder is flushed after the key is created. Of two processes creating it at once, both end up with
-// the one key that was published first. Throws UserFacingError when the key can
-// be neither read nor created.
+// when there is none; the folder is flushed after the key is created. Of two processes creating it at once, both end up
+// with the one key that was published first. Throws UserFacingError when the key can be neither read nor created.
 Key ReadOrCreateKey(const std::filesystem::path& keyFile);
 
 }  // namespace quillora::protect

@@ -71,9 +71,7 @@ std::u16string ToBase64(std::string_view bytes) {
   return std::u16string(text.begin(), text.begin() + length);
 }
 
-bool IsBase64Digit(char16_t unit) {
-  return IsAsciiAlphanumeric(unit) || unit == u'+' || unit == u'/';
-}
+bool IsBase64Digit(char16_t unit) { return IsAsciiAlphanumeric(unit) || unit == u'+' || unit == u'/'; }
 
 // Strict: whole groups of four, padding only at the end. EVP_DecodeBlock on its
 // own would skip blanks and count the padding as bytes.

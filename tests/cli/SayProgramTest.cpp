@@ -70,8 +70,8 @@ std::u16string LongText(std::size_t characters) {
 }
 
 std::string AudioReply(const std::string& audio) {
-  return "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: " + std::to_string(audio.size()) +
-         "\r\n\r\n" + audio;
+  return "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: " + std::to_string(audio.size()) + "\r\n\r\n" +
+         audio;
 }
 
 std::string JsonReply(const std::string& body) {
@@ -347,10 +347,8 @@ TEST_F(SayProgramTest, ATokenItRequestsIsTheWindowsAndTheWindowsIsItsOwn) {
 
 // Names each case of the tables below in test listings rather than its bytes.
 template <class Case>
-  requires requires(const Case& which) { which.what; }
-void PrintTo(const Case& which, std::ostream* out) {
-  *out << which.what;
-}
+requires requires(const Case& which) { which.what; }
+void PrintTo(const Case& which, std::ostream* out) { *out << which.what; }
 
 struct FailureCase {
   const char* what;

@@ -35,7 +35,8 @@ constexpr int kKills = 200;
 
 // Two saves that differ in every line and in length, so that a mix or a cut
 // of them shows.
-const std::array<ScriptedClock, 2> kClocks{ScriptedClock({2018, 2, 7, 12, 0, 0}), ScriptedClock({2031, 11, 30, 23, 59, 59})};
+const std::array<ScriptedClock, 2> kClocks{ScriptedClock({2018, 2, 7, 12, 0, 0}),
+                                           ScriptedClock({2031, 11, 30, 23, 59, 59})};
 const std::array<std::u16string, 2> kTokens{u"24.short-token", std::u16string(300, u'x') + u"令牌"};
 const std::array<Credentials, 2> kCredentials{Credentials{u"1000001", u"first secret"},
                                               Credentials{u"应用-2", std::u16string(200, u's')}};

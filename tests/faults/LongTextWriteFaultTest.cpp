@@ -31,9 +31,9 @@ TEST_F(LongTextWriteFault, AFullDiskEndsTheSynthesisAndLeavesNoFile) {
   settings.audioPath = folder_ / "joined.mp3";
   settings.post = [](std::function<void()> call) { call(); };
   std::promise<LongSynthesisEnd> ended;
-  const LongSynthesis synthesis({"a", "b", "c", "d", "e"}, std::move(settings),
-                                {[](const PieceStarting&) {}, [](PieceCame) {},
-                                 [&ended](const LongSynthesisEnd& end) { ended.set_value(end); }});
+  const LongSynthesis synthesis(
+      {"a", "b", "c", "d", "e"}, std::move(settings),
+      {[](const PieceStarting&) {}, [](PieceCame) {}, [&ended](const LongSynthesisEnd& end) { ended.set_value(end); }});
   const LongSynthesisEnd end = ended.get_future().get();
 
   ASSERT_TRUE(fault && fault->Hit());

@@ -263,8 +263,8 @@ TEST_F(ProgramAsUser, WithoutProcTheProgramTellsRatherThanDies) {
                     "of its own";
   }
   Prepare(54323);
-  std::vector<std::string> command = {"unshare", "--mount", "--fork", "--", "sh", "-c",
-                                      "mount -t tmpfs none /proc && exec \"$@\"", "sh"};
+  std::vector<std::string> command = {
+      "unshare", "--mount", "--fork", "--", "sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"", "sh"};
   for (const std::string& part : AsUser(uid_)) command.push_back(part);
   const pid_t pid = StartProgramUnder(command);
   EXPECT_FALSE(WaitForExit(pid, 2s).has_value()) << "the program ended";

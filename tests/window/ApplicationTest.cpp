@@ -81,12 +81,18 @@ class ApplicationTest : public QObject {
   void FullStopRule_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "'x' is not a valid integer value" << "'x' is not a valid integer value.";
-    QTest::newRow("digit") << "error 42" << "error 42.";
-    QTest::newRow("chinese") << "网络出错" << "网络出错.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("before the full stop") << "网络出错!" << "网络出错!";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "'x' is not a valid integer value"
+                            << "'x' is not a valid integer value.";
+    QTest::newRow("digit") << "error 42"
+                           << "error 42.";
+    QTest::newRow("chinese") << "网络出错"
+                             << "网络出错.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("before the full stop") << "网络出错!"
+                                          << "网络出错!";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void FullStopRule() {
     QFETCH(QString, message);
@@ -128,7 +134,8 @@ class ApplicationTest : public QObject {
         << QStringList({"error before title Style 'NoSuchStyle' not found (window not built, style default)",
                         "error '12x' is not a valid integer value. (window built, style default)"});
     QTest::newRow("style found") << "tabletdark"
-                                 << QStringList({"error '12x' is not a valid integer value. (window built, style applied)"});
+                                 << QStringList(
+                                        {"error '12x' is not a valid integer value. (window built, style applied)"});
   }
   void StartUpStepsRunInOrder() {
     QFETCH(QString, style);

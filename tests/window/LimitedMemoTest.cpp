@@ -138,10 +138,10 @@ void LimitedMemoTest::PasteInsertsWhatFits_data() {
   QTest::newRow("a break fits in the last two") << x998 << 0 << "\r\nb" << x998 + "\r\n";
   QTest::newRow("a lone CR is a break") << x998 + "x" << 0 << "\rb" << x998 + "x";
   QTest::newRow("a surrogate pair is not cut") << x998 + "x" << 0 << QString::fromUtf16(u"\U0001F600") << x998 + "x";
-  QTest::newRow("a surrogate pair takes two") << x998 << 0 << QString::fromUtf16(u"\U0001F600z")
-                                              << x998 + QString::fromUtf16(u"\U0001F600");
-  QTest::newRow("the selection is freed first") << ToQString(Xs(1000)) << 10 << QString(15, u'p')
-                                                << ToQString(Xs(990)) + QString(10, u'p');
+  QTest::newRow("a surrogate pair takes two")
+      << x998 << 0 << QString::fromUtf16(u"\U0001F600z") << x998 + QString::fromUtf16(u"\U0001F600");
+  QTest::newRow("the selection is freed first")
+      << ToQString(Xs(1000)) << 10 << QString(15, u'p') << ToQString(Xs(990)) + QString(10, u'p');
   QTest::newRow("a selected break frees two") << x998 + "\r\n" << 1 << "abc" << x998 + "ab";
   QTest::newRow("a full box takes nothing") << ToQString(Xs(1000)) << 0 << "p" << ToQString(Xs(1000));
 }

@@ -265,7 +265,8 @@ class LongTextWindowTest : public QObject {
                           piece.arg(3 * frames), "play"}));
 
     QTRY_VERIFY_WITH_TIMEOUT(Ended(*form), 30000);
-    QCOMPARE(world_->playerEvents.mid(eventsBefore.size() + 3), (QStringList{piece.arg(frames), piece.arg(frames), "end of pieces"}));
+    QCOMPARE(world_->playerEvents.mid(eventsBefore.size() + 3),
+             (QStringList{piece.arg(frames), piece.arg(frames), "end of pieces"}));
     Click(*form, "Button9");
     QCOMPARE(world_->prompts->messages.back(), QStringLiteral("保存成功"));
     QCOMPARE(ReadFile(target), ReadFile(QString::fromStdU16String(form->CurrentAudioPath().u16string())));
@@ -317,10 +318,10 @@ class LongTextWindowTest : public QObject {
     QCOMPARE(world_->prompts->messages.back(), QStringLiteral("保存成功"));
     const QList<QPair<int, QString>> cues = SrtCues(ReadFile(srt));
     QCOMPARE(cues.size(), 4);
-    QVERIFY(ReadFile(srt).endsWith(QByteArray(" --> ") + QTime::fromMSecsSinceStartOfDay(qRound(2 * FixtureMs()))
-                                                             .toString(QStringLiteral("hh:mm:ss,zzz"))
-                                                             .toUtf8() +
-                                   "\r\n" + QString(19, u'中').toUtf8() + "。\r\n\r\n"));
+    QVERIFY(ReadFile(srt).endsWith(
+        QByteArray(" --> ") +
+        QTime::fromMSecsSinceStartOfDay(qRound(2 * FixtureMs())).toString(QStringLiteral("hh:mm:ss,zzz")).toUtf8() +
+        "\r\n" + QString(19, u'中').toUtf8() + "。\r\n\r\n"));
   }
 
   // A dropped connection and a rate-limit reply mid-text are tried again:

@@ -65,8 +65,7 @@ const std::vector<Component>& Components() {
       {"Label7", "QLabel", "GroupBox2", 17, 240, 217, 13, "音调" + Blanks(21) + "取值0-9，默认为5中语调", false},
       {"Label8", "QLabel", "GroupBox2", 18, 272, 220, 13, "音量" + Blanks(20) + "取值0-15，默认为5中音量", false},
       {"Label9", "QLabel", "GroupBox2", 17, 304, 591, 13,
-       "发音" + Blanks(20) +
-           "选择, 0为普通女声，1为普通男生，3为情感合成-度逍遥，4为情感合成-度丫丫，默认为普通女声",
+       "发音" + Blanks(20) + "选择, 0为普通女声，1为普通男生，3为情感合成-度逍遥，4为情感合成-度丫丫，默认为普通女声",
        false},
       {"Memo_text", "QPlainTextEdit", "GroupBox2", 2, 15, -1, 170, QStringLiteral("欢迎使用语音合成系统"), false},
       {"ComboBox_spd", "QComboBox", "GroupBox2", 48, 205, 44, 22, QStringLiteral("5"), false},
@@ -184,8 +183,12 @@ class MainWindowTest : public QObject {
                                   widget->height() == height
                             : widget->geometry() == QRect(component.x, component.y, width, height);
       if (!fits) {
-        QFAIL(qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(component.name)
-                             .arg(widget->x()).arg(widget->y()).arg(widget->width()).arg(widget->height())));
+        QFAIL(qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                             .arg(component.name)
+                             .arg(widget->x())
+                             .arg(widget->y())
+                             .arg(widget->width())
+                             .arg(widget->height())));
       }
       QCOMPARE(TextOf(widget), component.text);
       QCOMPARE(widget->isHidden(), component.hidden);
@@ -211,11 +214,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(ItemsOf(form_->findChild<QComboBox*>("ComboBox_pit")), zeroToNine);
     QCOMPARE(ItemsOf(form_->findChild<QComboBox*>("ComboBox_vol")), zeroToFifteen);
     QCOMPARE(ItemsOf(form_->findChild<QComboBox*>("ComboBox_per")), (QStringList{"0", "1", "3", "4"}));
-    for (auto* combo : form_->findChildren<QComboBox*>()) QVERIFY2(!combo->isEditable(), qPrintable(combo->objectName()));
+    for (auto* combo : form_->findChildren<QComboBox*>())
+      QVERIFY2(!combo->isEditable(), qPrintable(combo->objectName()));
     // quillora-say offers the same lists and starts from the same items.
-    const std::pair<const char*, const ChoiceList*> consoleLists[] = {
-        {"ComboBox_spd", &kSpeedList}, {"ComboBox_pit", &kPitchList}, {"ComboBox_vol", &kVolumeList},
-        {"ComboBox_per", &kVoiceList}};
+    const std::pair<const char*, const ChoiceList*> consoleLists[] = {{"ComboBox_spd", &kSpeedList},
+                                                                      {"ComboBox_pit", &kPitchList},
+                                                                      {"ComboBox_vol", &kVolumeList},
+                                                                      {"ComboBox_per", &kVoiceList}};
     for (const auto& [name, list] : consoleLists) {
       QStringList items;
       for (std::size_t at = 0; at < list->count; ++at) items << QString::fromUtf8(list->items[at]);
@@ -296,11 +301,11 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QList<int>>("openedBefore");
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("expected");
-    const QStringList synthesis = {"Button1", "Button5", "Memo_text", "ComboBox_spd", "ComboBox_pit",
-                                   "ComboBox_vol", "ComboBox_per", "Button2", "Button8", "Button9",
-                                   "Button11", "Button12", "Button6", "Button7"};
+    const QStringList synthesis = {"Button1",      "Button5",      "Memo_text", "ComboBox_spd", "ComboBox_pit",
+                                   "ComboBox_vol", "ComboBox_per", "Button2",   "Button8",      "Button9",
+                                   "Button11",     "Button12",     "Button6",   "Button7"};
     const QStringList settings = {"Button_GetToken", "Edit_Token", "Button4", "Button3",
-                                  "Memo3", "Memo2", "Button6", "Button7"};
+                                  "Memo3",           "Memo2",      "Button6", "Button7"};
     const QStringList about = {"Button6", "Button7"};
     QTest::newRow("synthesis page at start-up") << QList<int>{} << 0 << synthesis;
     QTest::newRow("synthesis page after the settings page") << QList<int>{1} << 0 << synthesis;
@@ -376,7 +381,8 @@ class MainWindowTest : public QObject {
   void UpdateLinkSendsProductAndVersion() {
     QTest::mouseClick(form_->findChild<QPushButton*>("Button6"), Qt::LeftButton);
     QCOMPARE(world_->openedAddresses.size(), 1);
-    QCOMPARE(world_->openedAddresses[0].toString(), QStringLiteral("https://update.example.test/?v=Quillora1.01.20180207"));
+    QCOMPARE(world_->openedAddresses[0].toString(),
+             QStringLiteral("https://update.example.test/?v=Quillora1.01.20180207"));
   }
 
   void CloseRunsTheCleanupOnce_data() {

@@ -66,9 +66,9 @@ std::string ToneFrames(const QTemporaryDir& folder) {
   const QString raw = folder.filePath(QStringLiteral("tone.raw"));
   const QString mp3 = folder.filePath(QStringLiteral("tone.mp3"));
   std::ofstream(raw.toStdString(), std::ios::binary) << samples;
-  const int exit = QProcess::execute(QStringLiteral("lame"),
-                                     {"--quiet", "-r", "-s", "16", "--bitwidth", "16", "--signed", "--little-endian",
-                                      "-m", "m", "-b", "32", "--cbr", "--nores", "--resample", "16", raw, mp3});
+  const int exit = QProcess::execute(
+      QStringLiteral("lame"), {"--quiet", "-r", "-s", "16", "--bitwidth", "16", "--signed", "--little-endian", "-m",
+                               "m", "-b", "32", "--cbr", "--nores", "--resample", "16", raw, mp3});
   if (exit != 0) return {};
   Mp3Join join;
   const JoinStep frames = join.Append(ReadFile(mp3));
@@ -220,9 +220,11 @@ class MediaPlayerPiecesTest : public QObject {
     const auto silences = Silences(sounds);
     QVERIFY2(silences.size() >= 1 && silences.front() > kStall - kJoinSilence, qPrintable(Described(sounds)));
     QVERIFY2(silences.size() == 1 || silences[1] < kJoinSilence, qPrintable(Described(sounds)));
-    const auto resumed = std::adjacent_find(sounds.begin(), sounds.end(), [&](const Heard& before, const Heard& next) {
-                           return next.first - before.last == silences.front();
-                         }) + 1;
+    const auto resumed = std::adjacent_find(sounds.begin(), sounds.end(),
+                                            [&](const Heard& before, const Heard& next) {
+                                              return next.first - before.last == silences.front();
+                                            }) +
+                         1;
     qInfo("sound again %.3f s after the late piece came", Seconds(resumed->first - came));
     QVERIFY(resumed->first - came < kJoinSilence);
   }

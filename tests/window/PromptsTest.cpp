@@ -140,11 +140,16 @@ class PromptsTest : public QObject {
     QTest::addColumn<int>("form");
     QTest::addColumn<QString>("typeShown");
     const int srt = int(SubtitleForm::kSrt), lrc = int(SubtitleForm::kLrc);
-    QTest::newRow("srt") << QString() << 0 << "speech" << "speech.srt" << srt << "srt (*.srt)";
-    QTest::newRow("lrc") << QString() << 1 << "speech" << "speech.lrc" << lrc << "srt (*.srt)";
-    QTest::newRow("named lrc under srt") << QString() << 0 << "speech.lrc" << "speech.lrc" << lrc << "srt (*.srt)";
-    QTest::newRow("other extension") << QString() << 1 << "speech.txt" << "speech.txt" << lrc << "srt (*.srt)";
-    QTest::newRow("previous lrc") << "old.lrc" << -1 << "speech" << "speech.lrc" << lrc << "lrc (*.lrc)";
+    QTest::newRow("srt") << QString() << 0 << "speech"
+                         << "speech.srt" << srt << "srt (*.srt)";
+    QTest::newRow("lrc") << QString() << 1 << "speech"
+                         << "speech.lrc" << lrc << "srt (*.srt)";
+    QTest::newRow("named lrc under srt") << QString() << 0 << "speech.lrc"
+                                         << "speech.lrc" << lrc << "srt (*.srt)";
+    QTest::newRow("other extension") << QString() << 1 << "speech.txt"
+                                     << "speech.txt" << lrc << "srt (*.srt)";
+    QTest::newRow("previous lrc") << "old.lrc" << -1 << "speech"
+                                  << "speech.lrc" << lrc << "lrc (*.lrc)";
   }
   void SubtitleDialogTypesGiveExtensionAndForm() {
     QFETCH(QString, proposed);

@@ -44,7 +44,9 @@ class StoredSecretWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  std::filesystem::path KeyFile() const { return std::filesystem::path(world_->keys.path().toStdU16String()) / "k" / "protect.key"; }
+  std::filesystem::path KeyFile() const {
+    return std::filesystem::path(world_->keys.path().toStdU16String()) / "k" / "protect.key";
+  }
   QString Path(const char* name) const { return world_->FilePath(QLatin1String(name)); }
   std::unique_ptr<TForm1> Open() {
     auto form = std::make_unique<TForm1>(world_->MakeServices());
@@ -73,9 +75,9 @@ class StoredSecretWindowTest : public QObject {
     StoreProtectedValuesAndSpoilTheKey();
     auto form = Open();
     const QString keyFile = QString::fromStdU16String(KeyFile().u16string());
-    QCOMPARE(world_->prompts->errors,
-             QStringList({"Cannot open file \"" + keyFile + "\". The file must belong to the user and be readable "
-                          "and writable by the user alone (mode 0600)"}));
+    QCOMPARE(world_->prompts->errors, QStringList({"Cannot open file \"" + keyFile +
+                                                   "\". The file must belong to the user and be readable "
+                                                   "and writable by the user alone (mode 0600)"}));
     QCOMPARE(Control<QLineEdit>(*form, "Edit_AppID")->text(), QStringLiteral("myAppId"));
     QCOMPARE(Control<QLineEdit>(*form, "Edit_SecretKey")->text(), QString());
     QCOMPARE(Control<QLineEdit>(*form, "Edit_Token")->text(), QString());
@@ -89,9 +91,9 @@ class StoredSecretWindowTest : public QObject {
     services.protector = std::make_shared<KeyFailingAgainOtherwise>(KeyFile());
     auto form = std::make_unique<TForm1>(std::move(services));
     const QString keyFile = QString::fromStdU16String(KeyFile().u16string());
-    QCOMPARE(world_->prompts->errors,
-             QStringList({"Cannot open file \"" + keyFile + "\". The file must belong to the user and be readable "
-                          "and writable by the user alone (mode 0600)"}));
+    QCOMPARE(world_->prompts->errors, QStringList({"Cannot open file \"" + keyFile +
+                                                   "\". The file must belong to the user and be readable "
+                                                   "and writable by the user alone (mode 0600)"}));
     QCOMPARE(Control<QLineEdit>(*form, "Edit_AppID")->text(), QStringLiteral("myAppId"));
   }
 

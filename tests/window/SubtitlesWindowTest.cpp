@@ -75,8 +75,8 @@ std::vector<double> ToneStarts(const fs::path& mp3, const fs::path& folder, int 
   std::vector<double> starts;
   long long lastLoud = -rate;
   for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
-    const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(pcm[i]) |
-                                                  static_cast<unsigned char>(pcm[i + 1]) << 8);
+    const auto sample =
+        static_cast<std::int16_t>(static_cast<unsigned char>(pcm[i]) | static_cast<unsigned char>(pcm[i + 1]) << 8);
     if (std::abs(sample) < 2000) continue;
     const auto at = static_cast<long long>(i / 2);
     if (at - lastLoud > rate / 10) starts.push_back(1000.0 * static_cast<double>(at) / rate);
@@ -98,11 +98,10 @@ class SubtitlesWindowTest : public QObject {
     fs::create_directory(scratch);
     // Tones of several lengths, each then silent a while, at both kinds of
     // bitrate, in turn.
-    const std::vector<std::string> variants{
-        LameReply(scratch, "a", 3000, 440, {kLameSpeechRate, false}, 5000),
-        LameReply(scratch, "b", 4000, 550, {kLameSpeechRate, true}, 9000),
-        LameReply(scratch, "c", 2500, 660, {kLameSpeechRate, false}, 7100),
-        LameReply(scratch, "d", 3500, 330, {kLameSpeechRate, true}, 4400)};
+    const std::vector<std::string> variants{LameReply(scratch, "a", 3000, 440, {kLameSpeechRate, false}, 5000),
+                                            LameReply(scratch, "b", 4000, 550, {kLameSpeechRate, true}, 9000),
+                                            LameReply(scratch, "c", 2500, 660, {kLameSpeechRate, false}, 7100),
+                                            LameReply(scratch, "d", 3500, 330, {kLameSpeechRate, true}, 4400)};
     std::vector<wire::ReplyScript> replies;
     for (std::size_t i = 0; i < 1000; ++i) replies.push_back({HttpReply("200 OK", "audio/mp3", variants[i % 4])});
     wire::ServiceSettings settings;

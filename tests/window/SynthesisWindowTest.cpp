@@ -45,9 +45,7 @@ class SynthesisWindowTest : public QObject {
     Control<QLineEdit>(*form, "Edit_Token")->setText(token);
     return form;
   }
-  QString AudioPath(const TForm1& form) const {
-    return QString::fromStdU16String(form.CurrentAudioPath().u16string());
-  }
+  QString AudioPath(const TForm1& form) const { return QString::fromStdU16String(form.CurrentAudioPath().u16string()); }
   QStringList TemporaryFiles() const {
     return QDir(world_->folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files);
   }
@@ -81,7 +79,8 @@ class SynthesisWindowTest : public QObject {
                         "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n"));
     QCOMPARE(form->CurrentAudioName().size(), std::size_t{30});
     QCOMPARE(ReadFile(AudioPath(*form)), QByteArray::fromStdString(kAudio));
-    QCOMPARE(world_->playerEvents, (QStringList{"open " + QString::fromStdU16String(form->CurrentAudioName()) + ".mp3", "play"}));
+    QCOMPARE(world_->playerEvents,
+             (QStringList{"open " + QString::fromStdU16String(form->CurrentAudioName()) + ".mp3", "play"}));
     QCOMPARE(Panel(*form, 0), QStringLiteral("..."));
     QVERIFY(Control(*form, "Button2")->isEnabled());
     QVERIFY(world_->prompts->messages.isEmpty());
@@ -295,8 +294,8 @@ class SynthesisWindowTest : public QObject {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("message");
     QTest::newRow("before any synthesis") << QByteArray() << QStringLiteral("请先合成语音文件.");
-    QTest::newRow("a reply that is no audio") << QByteArray("not audio")
-                                              << QStringLiteral("语音文件中没有可用的音频,无法导出字幕.");
+    QTest::newRow("a reply that is no audio")
+        << QByteArray("not audio") << QStringLiteral("语音文件中没有可用的音频,无法导出字幕.");
   }
   void SubtitlesWithoutAudio() {
     QFETCH(QByteArray, reply);

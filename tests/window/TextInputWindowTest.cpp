@@ -154,11 +154,14 @@ class TextInputWindowTest : public QObject {
 
   void OpeningInvalidUtf8AfterTheMarkReportsItAndKeepsTheText() {
     const QString path = world_->FilePath(QStringLiteral("broken.txt"));
-    WriteFile(path, "\xEF\xBB\xBF" "ab\xC3(");
+    WriteFile(path,
+              "\xEF\xBB\xBF"
+              "ab\xC3(");
     world_->prompts->fileAnswers = {path};
     Click(*form_, "Button5");
-    QCOMPARE(world_->prompts->errors,
-             QStringList{QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page.")});
+    QCOMPARE(
+        world_->prompts->errors,
+        QStringList{QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page.")});
     QCOMPARE(Memo()->ContentText(), std::u16string(u"欢迎使用语音合成系统"));
     QCOMPARE(Counters(), (QStringList{QString(), QString()}));
   }
@@ -169,7 +172,8 @@ class TextInputWindowTest : public QObject {
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     world_->prompts->fileAnswers = {path};
     Click(*form_, "Button5");
-    QCOMPARE(world_->prompts->errors, QStringList{QStringLiteral("Cannot open file \"%1\". Invalid argument.").arg(path)});
+    QCOMPARE(world_->prompts->errors,
+             QStringList{QStringLiteral("Cannot open file \"%1\". Invalid argument.").arg(path)});
     QCOMPARE(Memo()->ContentText(), std::u16string(u"欢迎使用语音合成系统"));
   }
 

@@ -15,8 +15,8 @@ using FileIoWindows = ScratchFolderTest;
 TEST_F(FileIoWindows, AFileHeldOpenForWritingCannotBeRead) {
   const auto file = folder_ / "set.dat";
   WriteFile(file, "token");
-  HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+  HANDLE writer =
+      CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   EXPECT_THROW(ReadWholeFile(file), UserFacingError);
   CloseHandle(writer);

@@ -30,7 +30,8 @@ const std::u16string kLong(3000, u'v');
 
 const ProfileCase kCases[] = {
     {"OtherSectionsAndComments",
-     u"; settings\r\n[other]\r\nAppID=no\r\n\r\n[params]\r\n; AppID=comment\r\nSecretKey=s\r\nAppID=yes\r\n\r\n[last]\r\nx=1\r\n",
+     u"; settings\r\n[other]\r\nAppID=no\r\n\r\n[params]\r\n; "
+     u"AppID=comment\r\nSecretKey=s\r\nAppID=yes\r\n\r\n[last]\r\nx=1\r\n",
      false, u"params", u"AppID"},
     {"NamesInOtherCase", u"[PARAMS]\r\nappid=lower\r\n", false, u"Params", u"AppID"},
     {"BlanksAroundNameAndValue", u"[params]\r\n  AppID  =   two words   \r\n", false, u"params", u"AppID"},
@@ -93,7 +94,8 @@ TEST_P(ProfileCrossCheck, WritesWhatTheSystemWrites) {
   for (const std::u16string value : {u"new value", u""}) {
     WriteProfileString(ours, c.section, c.key, value);
     ASSERT_TRUE(WritePrivateProfileStringW(Wide(c.section), Wide(c.key), Wide(value), system.c_str()));
-    EXPECT_EQ(AsWritten(ours), AsWritten(system)) << "after writing \"" << std::string(value.begin(), value.end()) << '"';
+    EXPECT_EQ(AsWritten(ours), AsWritten(system))
+        << "after writing \"" << std::string(value.begin(), value.end()) << '"';
   }
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 class DpapiProtector : public ScratchFolderTest {
  protected:
-  UserTextProtector Protector(const char* scope = "user") const { return UserTextProtector(folder_ / scope / "protect.key"); }
+  UserTextProtector Protector(const char* scope = "user") const {
+    return UserTextProtector(folder_ / scope / "protect.key");
+  }
 };
 
 TEST_F(DpapiProtector, RoundTripsInAMarkedShortAsciiFormAndMakesNoFile) {

@@ -58,8 +58,8 @@ TEST_P(UnprotectFails, OnlyAValueThatCanNeverBeReadReadsAsEmpty) {
       Protector().Unprotect(stored);
       ADD_FAILURE() << "no error";
     } catch (const UserFacingError& error) {
-      const std::u16string reason = SystemErrorText(std::error_code(static_cast<int>(GetParam().error),
-                                                                    std::system_category()));
+      const std::u16string reason =
+          SystemErrorText(std::error_code(static_cast<int>(GetParam().error), std::system_category()));
       EXPECT_TRUE(error.message().ends_with(reason)) << ToUtf8(error.message());
     }
   }

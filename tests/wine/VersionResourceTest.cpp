@@ -83,7 +83,8 @@ TEST(Icon, ExplorerFindsTheProgramIconInEverySizeItDraws) {
   DestroyIcon(shown);
 
   for (const int size : {16, 32, 48, 256}) {
-    const auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON, size, size, 0));
+    const auto icon =
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON, size, size, 0));
     ASSERT_NE(icon, nullptr) << size;
     ICONINFO parts{};
     ASSERT_TRUE(GetIconInfo(icon, &parts)) << size;

@@ -28,7 +28,8 @@ class SpeechServiceWire : public ScratchFolderTest {
   // sends them, or with several in flight.
   bool Synthesize(const std::u16string& text, std::size_t jobs = 1) {
     const http::Route route{service_.Address(), service_.Trust(), {}};
-    std::vector<std::string> requests = BuildSynthesisRequests(route.endpoint, u"24.token", text, {u"5", u"0", u"5", u"5"});
+    std::vector<std::string> requests =
+        BuildSynthesisRequests(route.endpoint, u"24.token", text, {u"5", u"0", u"5", u"5"});
     if (requests.size() == 1) {
       return std::holds_alternative<AudioWritten>(SynthesizeSpeech(requests.front(), {route, &http::Send, folder_}));
     }

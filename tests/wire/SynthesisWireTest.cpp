@@ -30,8 +30,8 @@ class SynthesisWireCase : public ::testing::TestWithParam<std::filesystem::path>
 TEST_P(SynthesisWireCase, SendsTheRequestAndTellsAudioFromAnErrorReport) {
   const wire::WireCase wireCase = wire::LoadWireCase(GetParam());
   const auto& inputs = wireCase.inputs;
-  ASSERT_THAT(inputs, UnorderedElementsAre(Key("host"), Key("token"), Key("text"), Key("vol"), Key("per"),
-                                           Key("spd"), Key("pit")));
+  ASSERT_THAT(inputs, UnorderedElementsAre(Key("host"), Key("token"), Key("text"), Key("vol"), Key("per"), Key("spd"),
+                                           Key("pit")));
   ASSERT_TRUE(wireCase.result) << "a synthesis case states its result";
   const wire::ExpectedOutcome& expected = *wireCase.result;
 
@@ -74,7 +74,8 @@ class MeasuredSynthesis : public ScratchFolderTest {
     const SynthesisContext context{{service.Address(), service.Trust(), {}}, &http::Send, folder_};
     const AllocationMeter meter;
     const auto start = std::chrono::steady_clock::now();
-    SynthesisResult result = SynthesizeSpeech(BuildSynthesisRequest("localhost", u"tok", u"text", {u"5", u"0", u"5", u"5"}), context);
+    SynthesisResult result =
+        SynthesizeSpeech(BuildSynthesisRequest("localhost", u"tok", u"text", {u"5", u"0", u"5", u"5"}), context);
     const auto took = std::chrono::steady_clock::now() - start;
     const std::size_t peak = meter.PeakGrowth();
     service.Stop();

@@ -28,9 +28,9 @@ using ::testing::UnorderedElementsAre;
 LocalDateTime ParseDateTime(const std::string& text) {
   LocalDateTime moment;
   int length = 0;
-  const int fields = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%3d%n", &moment.year, &moment.month,
-                                 &moment.day, &moment.hour, &moment.minute, &moment.second, &moment.millisecond,
-                                 &length);
+  const int fields =
+      std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%3d%n", &moment.year, &moment.month, &moment.day, &moment.hour,
+                  &moment.minute, &moment.second, &moment.millisecond, &length);
   if (fields != 7 || static_cast<std::size_t>(length) != text.size())
     throw std::runtime_error("date-time is not YYYY-MM-DD hh:mm:ss.mmm: " + text);
   return moment;

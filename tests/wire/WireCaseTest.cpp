@@ -27,8 +27,7 @@ TEST_P(ReplyData, BecomesTheseBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReplyData,
     ::testing::Values(DataCase{"LfBecomesCrLf", "a\nb\n", "a\r\nb\r\n"},
-                      DataCase{"CrLfStaysCrLf", "a\r\nb\r\n", "a\r\nb\r\n"},
-                      DataCase{"EmptyLineIsCrLf", "\n", "\r\n"},
+                      DataCase{"CrLfStaysCrLf", "a\r\nb\r\n", "a\r\nb\r\n"}, DataCase{"EmptyLineIsCrLf", "\n", "\r\n"},
                       DataCase{"LoneBackslashJoins", "ab\\\ncd\\\n", "abcd"},
                       DataCase{"EscapedBackslashAtEndDoesNotJoin", "a\\\\\n", "a\\\r\n"},
                       DataCase{"EscapedThenLoneBackslashJoins", "a\\\\\\\n", "a\\"},
@@ -72,7 +71,8 @@ TEST(WireCaseParse, ReadsEverySection) {
 }
 
 TEST(WireCaseParse, ReadsACuttingLimitAndACutBody) {
-  const WireCase parsed = ParseWireCase("<client>\ncut-body 12\n</client>\n<result>\nreply 200\ncut\n</result>\n", "cut");
+  const WireCase parsed =
+      ParseWireCase("<client>\ncut-body 12\n</client>\n<result>\nreply 200\ncut\n</result>\n", "cut");
   EXPECT_EQ(parsed.client.maxBody, 12u);
   EXPECT_TRUE(parsed.client.cutBody);
   EXPECT_EQ(parsed.client.BodyLimit()("audio/mp3"), (http::BodyLimit{12, true}));
@@ -86,8 +86,8 @@ TEST(WireCaseParse, ReadsBuilderInputsAndWhatTheProgramMakesOfTheReply) {
       "<result>\nreply 200\ntoken 24.a b\nlogged {\"access_token\":\"****\"}\n</result>\n",
       "token");
   EXPECT_EQ(token.client.timeouts.read, std::chrono::milliseconds(300));
-  EXPECT_EQ(token.inputs,
-            (std::map<std::string, std::string>{{"app-id", " a "}, {"secret-key", ""}, {"text", "\xE4\xBD\xA0\r\nbb"}}));
+  EXPECT_EQ(token.inputs, (std::map<std::string, std::string>{
+                              {"app-id", " a "}, {"secret-key", ""}, {"text", "\xE4\xBD\xA0\r\nbb"}}));
   ASSERT_TRUE(token.result);
   EXPECT_EQ(token.result->token, "24.a b");
   EXPECT_FALSE(token.result->noAccessToken);

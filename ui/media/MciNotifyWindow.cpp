@@ -14,8 +14,8 @@ constexpr wchar_t kClassName[] = L"QuilloraMciNotify";
 // window procedure.
 HINSTANCE ThisModule() {
   HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     kClassName, &module);
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, kClassName,
+                     &module);
   return module;
 }
 
@@ -31,7 +31,8 @@ MciNotifyWindow::MciNotifyWindow(Handler handler) : handler_(std::move(handler))
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     throw std::runtime_error("cannot register the notification window: error " + std::to_string(GetLastError()));
   window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, this);
-  if (!window_) throw std::runtime_error("cannot make the notification window: error " + std::to_string(GetLastError()));
+  if (!window_)
+    throw std::runtime_error("cannot make the notification window: error " + std::to_string(GetLastError()));
 }
 
 MciNotifyWindow::~MciNotifyWindow() { DestroyWindow(window_); }

@@ -30,8 +30,10 @@ void MciPieceRun::Append(std::string_view audio) {
     throw;
   }
   pieces_.push_back(std::move(piece));
-  if (playing_) PlayFront();
-  else OpenAhead();
+  if (playing_)
+    PlayFront();
+  else
+    OpenAhead();
 }
 
 void MciPieceRun::Play() {

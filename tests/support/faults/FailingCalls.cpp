@@ -83,9 +83,7 @@ int __wrap_close(int fd) {
   return Fail();
 }
 
-int __wrap_rename(const char* from, const char* to) {
-  return Targets(Call::Rename) ? Fail() : __real_rename(from, to);
-}
+int __wrap_rename(const char* from, const char* to) { return Targets(Call::Rename) ? Fail() : __real_rename(from, to); }
 
 }  // extern "C"
 

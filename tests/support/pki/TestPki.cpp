@@ -26,8 +26,8 @@ KeyPtr MakeKey() {
 }
 
 void SetName(X509_NAME* name, const char* commonName) {
-  Check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1,
-                                   -1, 0) == 1,
+  Check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
+                                   0) == 1,
         "subject name");
 }
 
@@ -92,7 +92,8 @@ TestPki::TestPki() {
   folder_ = folder;
   caFile_ = folder_ / "ca.pem";
   caKey_ = MakeKey();
-  caCertificate_ = MakeCertificate(caKey_.get(), "Quillora Test CA", nullptr, {-kDay, 30 * kDay}, nullptr, nullptr, true);
+  caCertificate_ =
+      MakeCertificate(caKey_.get(), "Quillora Test CA", nullptr, {-kDay, 30 * kDay}, nullptr, nullptr, true);
   BIO* file = BIO_new_file(caFile_.c_str(), "w");
   Check(file != nullptr, "CA file");
   const bool written = PEM_write_bio_X509(file, caCertificate_.get()) == 1;

@@ -11,10 +11,10 @@
 namespace quillora::wire {
 
 enum class CertificateKind {
-  Trusted,     // issued by the test CA for localhost and 127.0.0.1
-  WrongName,   // issued by the test CA for another name
-  SelfSigned,  // for localhost, but signed by its own key
-  Expired,     // issued by the test CA for localhost, validity over
+  Trusted,          // issued by the test CA for localhost and 127.0.0.1
+  WrongName,        // issued by the test CA for another name
+  SelfSigned,       // for localhost, but signed by its own key
+  Expired,          // issued by the test CA for localhost, validity over
   Wildcard,         // issued by the test CA for *.example.com
   PartialWildcard,  // issued by the test CA for f*.example.com
 };

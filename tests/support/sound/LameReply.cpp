@@ -13,8 +13,7 @@
 
 namespace quillora {
 
-void WriteTone(const std::filesystem::path& file, int samples, double frequency, int rate, int channels,
-               int silence) {
+void WriteTone(const std::filesystem::path& file, int samples, double frequency, int rate, int channels, int silence) {
   const auto field = [](std::string& bytes, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
   };

@@ -80,5 +80,4 @@ inline bool HelloHeardWhole(const std::optional<Heard>& heard) {
 
 inline double Seconds(SoundClock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-
 }  // namespace quillora::testing

@@ -12,9 +12,9 @@ namespace quillora {
 struct FrameKind {
   const char* what;
   unsigned char header[4];
-  std::size_t length;          // the whole frame, padding bit clear
-  std::size_t paddingLength;   // what the padding bit adds: a slot, 4 bytes in layer I
-  std::size_t sideInfoEnd;     // layer III: where the side information ends, CRC not counted
+  std::size_t length;         // the whole frame, padding bit clear
+  std::size_t paddingLength;  // what the padding bit adds: a slot, 4 bytes in layer I
+  std::size_t sideInfoEnd;    // layer III: where the side information ends, CRC not counted
 };
 
 // MPEG-1 layer III, 128 kbit/s, 44.1 kHz, joint stereo: 144 * 128000 / 44100.
@@ -53,10 +53,9 @@ inline constexpr FrameKind kMpeg2Layer3Mono8At32{"mpeg2Layer3Mono8At32", {0xFF, 
 inline constexpr FrameKind kMpeg1Layer3Stereo320{"mpeg1Layer3Stereo320", {0xFF, 0xFB, 0xE8, 0x04}, 1440, 1, 4 + 32};
 
 inline constexpr const FrameKind* kFrameKinds[] = {
-    &kMpeg1Layer3Stereo, &kMpeg1Layer3StereoCrc, &kMpeg1Layer3Stereo64, &kMpeg1Layer3Mono,
-    &kMpeg2Layer3Stereo, &kMpeg2Layer3Mono,      &kMpeg2Layer3Mono32,   &kMpeg25Layer3Mono,
-    &kMpeg1Layer2,       &kMpeg1Layer2At80,      &kMpeg2Layer2,         &kMpeg1Layer1,
-    &kMpeg2Layer1};
+    &kMpeg1Layer3Stereo, &kMpeg1Layer3StereoCrc, &kMpeg1Layer3Stereo64, &kMpeg1Layer3Mono, &kMpeg2Layer3Stereo,
+    &kMpeg2Layer3Mono,   &kMpeg2Layer3Mono32,    &kMpeg25Layer3Mono,    &kMpeg1Layer2,     &kMpeg1Layer2At80,
+    &kMpeg2Layer2,       &kMpeg1Layer1,          &kMpeg2Layer1};
 
 // A whole frame of this kind; the bytes after its header are all `fill`,
 // which must be no 0xFF, so that no other header starts among them.

@@ -104,8 +104,10 @@ std::string RunLauncher(const char* action, const std::filesystem::path& folder)
   std::string printed;
   char buffer[512];
   for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-    if (count > 0) printed.append(buffer, static_cast<std::size_t>(count));
-    else if (errno != EINTR) break;
+    if (count > 0)
+      printed.append(buffer, static_cast<std::size_t>(count));
+    else if (errno != EINTR)
+      break;
   }
   ::close(channel[0]);
   int status = 0;
@@ -259,7 +261,7 @@ SoundClock::time_point MonitorRecording::TimeOf(std::size_t sample, SoundClock::
 }
 
 std::optional<SoundClock::time_point> MonitorRecording::FirstSound(SoundClock::time_point from,
-                                                                    SoundClock::time_point to) {
+                                                                   SoundClock::time_point to) {
   WaitFor(to);
   const std::lock_guard lock(mutex_);
   const auto begin = samples_.begin() + static_cast<std::ptrdiff_t>(SampleAt(from));
@@ -270,7 +272,7 @@ std::optional<SoundClock::time_point> MonitorRecording::FirstSound(SoundClock::t
 }
 
 std::optional<SoundClock::time_point> MonitorRecording::LastSound(SoundClock::time_point from,
-                                                                   SoundClock::time_point to) {
+                                                                  SoundClock::time_point to) {
   WaitFor(to);
   const std::lock_guard lock(mutex_);
   const auto begin = samples_.rbegin() + static_cast<std::ptrdiff_t>(samples_.size() - SampleAt(to));

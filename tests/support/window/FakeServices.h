@@ -89,7 +89,8 @@ struct FakeWorld {
     services.send = &http::Send;
     services.clock = &clock;
     // The key lives outside the program folder, as the user's key does.
-    services.protector = std::make_shared<UserTextProtector>(std::filesystem::path(keys.path().toStdU16String()) / "k" / "protect.key");
+    services.protector =
+        std::make_shared<UserTextProtector>(std::filesystem::path(keys.path().toStdU16String()) / "k" / "protect.key");
     services.prompts = prompts;
     services.openAddress = [this](const QUrl& address) { openedAddresses.push_back(address); };
     services.makePlayer = [this](QObject*) { return std::make_unique<RecordingPlayer>(playerEvents); };

@@ -214,11 +214,8 @@ void FakeService::Handle(int socket) {
     }
 
     switch (script->after) {
-      case AfterReply::Close:
-        SSL_shutdown(ssl);
-        break;
-      case AfterReply::CloseWithoutNotify:
-        break;
+      case AfterReply::Close: SSL_shutdown(ssl); break;
+      case AfterReply::CloseWithoutNotify: break;
       case AfterReply::Reset: {
         const linger abort{1, 0};
         setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);

@@ -12,8 +12,8 @@
 namespace quillora::testing {
 
 struct ReadSynthesisRequest {
-  std::string target;           // the request target as sent
-  std::size_t addressLength;    // "https://tsn.baidu.com" and the target
+  std::string target;                  // the request target as sent
+  std::size_t addressLength;           // "https://tsn.baidu.com" and the target
   std::optional<std::u16string> text;  // tex decoded twice; none when it does not decode
   std::size_t textGbkBytes = 0;
   // Within the documented limits: what the service would speak.

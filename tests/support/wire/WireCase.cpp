@@ -138,9 +138,9 @@ const std::map<std::string, AfterReply, std::less<>> kAfter{{"close", AfterReply
                                                             {"reset", AfterReply::Reset},
                                                             {"stall", AfterReply::Stall}};
 const std::map<std::string, http::FailureKind, std::less<>> kFailures{
-    {"network", http::FailureKind::Network},       {"timeout", http::FailureKind::Timeout},
-    {"tls", http::FailureKind::Tls},               {"protocol", http::FailureKind::Protocol},
-    {"status", http::FailureKind::Status},         {"short-body", http::FailureKind::ShortBody},
+    {"network", http::FailureKind::Network},   {"timeout", http::FailureKind::Timeout},
+    {"tls", http::FailureKind::Tls},           {"protocol", http::FailureKind::Protocol},
+    {"status", http::FailureKind::Status},     {"short-body", http::FailureKind::ShortBody},
     {"too-large", http::FailureKind::TooLarge}};
 
 void ApplyServerCommand(Parser& parser, const Command& command, WireCase& wireCase) {
@@ -264,7 +264,7 @@ WireCase ParseWireCase(std::string_view text, const std::string& name) {
       if (line.size() < 3 || line.front() != '<' || line.back() != '>' || line[1] == '/')
         parser.Fail("expected a section such as <reply>");
       section = line.substr(1, line.size() - 2);
-      static const std::vector<std::string> kSections{"info",   "servercmd", "client", "request",
+      static const std::vector<std::string> kSections{"info",  "servercmd", "client", "request",
                                                       "reply", "result",    "body"};
       if (std::find(kSections.begin(), kSections.end(), section) == kSections.end())
         parser.Fail("unknown section <" + section + ">");

@@ -56,8 +56,8 @@ struct WireCase {
   ReplyScript reply;
   ClientSettings client;
   std::map<std::string, std::string> inputs;  // of the request builder under test, by name; text as UTF-8
-  std::string request;                    // the exact bytes the client must send
-  std::optional<ExpectedOutcome> result;  // absent when the case leaves the check to its test
+  std::string request;                        // the exact bytes the client must send
+  std::optional<ExpectedOutcome> result;      // absent when the case leaves the check to its test
 };
 
 // Throws std::runtime_error naming the case and the line for text that does

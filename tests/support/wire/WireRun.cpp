@@ -51,9 +51,9 @@ WireRun RunWireCase(const WireCase& wireCase, std::string_view requestBytes, htt
       return ::testing::AssertionFailure() << "expected reply " << expected.status << ", got failure "
                                            << KindName(failure->kind) << " (" << failure->detail << ")";
     if (failure->kind != expected.kind || failure->status != expected.status)
-      return ::testing::AssertionFailure() << "expected failure " << KindName(expected.kind) << " " << expected.status
-                                           << ", got " << KindName(failure->kind) << " " << failure->status << " ("
-                                           << failure->detail << ")";
+      return ::testing::AssertionFailure()
+             << "expected failure " << KindName(expected.kind) << " " << expected.status << ", got "
+             << KindName(failure->kind) << " " << failure->status << " (" << failure->detail << ")";
     return ::testing::AssertionSuccess();
   }
   const auto& reply = std::get<http::Reply>(outcome);
@@ -68,9 +68,8 @@ WireRun RunWireCase(const WireCase& wireCase, std::string_view requestBytes, htt
     return ::testing::AssertionFailure() << "expected Content-Type \"" << *expected.contentType << "\", got \""
                                          << reply.contentType << "\"";
   if (reply.body != expected.body)
-    return ::testing::AssertionFailure() << "expected body of " << expected.body.size() << " bytes \""
-                                         << expected.body << "\", got " << reply.body.size() << " bytes \""
-                                         << reply.body << "\"";
+    return ::testing::AssertionFailure() << "expected body of " << expected.body.size() << " bytes \"" << expected.body
+                                         << "\", got " << reply.body.size() << " bytes \"" << reply.body << "\"";
   return ::testing::AssertionSuccess();
 }
 

@@ -181,15 +181,18 @@ TEST_P(HandWrittenConfig, KeyNamesInLowerCaseAreFound) {
 
 TEST_P(HandWrittenConfig, SaveChangesOnlyTheTwoKeysAndKeepsTheForm) {
   WriteFile(config_, Encoded(u"; 说明\r\n[其他]\r\nAppID=other\r\n\r\n"
-                                  u"[参数]\r\nappid = old\r\nExtra=1\r\nSecretKey=old\r\n"));
+                             u"[参数]\r\nappid = old\r\nExtra=1\r\nSecretKey=old\r\n"));
   SaveCredentials(programFolder_, {u"new", u""}, Protector());
   EXPECT_EQ(ConfigText(), Encoded(u"; 说明\r\n[其他]\r\nAppID=other\r\n\r\n"
                                   u"[参数]\r\nappid=new\r\nExtra=1\r\nSecretKey=\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, HandWrittenConfig,
-                         testing::Values(HandWrittenForm{"Ansi", EncodeAnsi}, HandWrittenForm{"Utf16Le", Utf16LeWithMark}),
-                         [](const testing::TestParamInfo<HandWrittenForm>& info) { return std::string(info.param.name); });
+                         testing::Values(HandWrittenForm{"Ansi", EncodeAnsi},
+                                         HandWrittenForm{"Utf16Le", Utf16LeWithMark}),
+                         [](const testing::TestParamInfo<HandWrittenForm>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace quillora

@@ -167,7 +167,8 @@ TEST_P(LongSynthesisRetry, PassingFailuresAreTriedAgainAndTheRestEndTheSynthesis
   // What came stays the audio; a failure writes no more after it.
   const std::string audio = ReadWholeFile(Path());
   ASSERT_FALSE(came_.empty());
-  EXPECT_EQ(audio.substr(came_[0].audioStart), PieceAudio('a') + (GetParam().ends ? "" : PieceAudio('z') + PieceAudio('z')));
+  EXPECT_EQ(audio.substr(came_[0].audioStart),
+            PieceAudio('a') + (GetParam().ends ? "" : PieceAudio('z') + PieceAudio('z')));
 }
 
 using http::FailureKind;
@@ -179,18 +180,18 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"shortBodyOnce", {Failing(FailureKind::ShortBody)}, 2, false},
         RetryCase{"timedOutTwice", {Failing(FailureKind::Timeout), Failing(FailureKind::Timeout)}, 3, false},
         RetryCase{"status503", {Failing(FailureKind::Status, 503)}, 2, false},
-        RetryCase{"qpsLimit", {Report("13")}, 2, false},
-        RetryCase{"concurrencyLimit", {Report("15")}, 2, false},
+        RetryCase{"qpsLimit", {Report("13")}, 2, false}, RetryCase{"concurrencyLimit", {Report("15")}, 2, false},
         RetryCase{"clusterLimit", {Report("18"), Report("18")}, 3, false},
         RetryCase{"serviceBackend", {Report("503")}, 2, false},
-        RetryCase{"droppedThrice", {Failing(FailureKind::Network), Failing(FailureKind::Network),
-                                    Failing(FailureKind::Network)}, 3, true},
+        RetryCase{"droppedThrice",
+                  {Failing(FailureKind::Network), Failing(FailureKind::Network), Failing(FailureKind::Network)},
+                  3,
+                  true},
         RetryCase{"rateLimitedThrice", {Report("18"), Report("13"), Report("15")}, 3, true},
         RetryCase{"status404", {Failing(FailureKind::Status, 404)}, 1, true},
         RetryCase{"tls", {Failing(FailureKind::Tls)}, 1, true},
         RetryCase{"tooLarge", {Failing(FailureKind::TooLarge)}, 1, true},
-        RetryCase{"tokenRefused", {Report("502")}, 1, true},
-        RetryCase{"dailyQuota", {Report("4")}, 1, true}),
+        RetryCase{"tokenRefused", {Report("502")}, 1, true}, RetryCase{"dailyQuota", {Report("4")}, 1, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LongSynthesisRun, EachPieceIsInTheFileBeforeTheNextIsAskedFor) {
@@ -259,15 +260,14 @@ http::Outcome Reply(std::string body) { return http::Reply{200, "audio/mp3", std
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, LongSynthesisUnusable,
-    ::testing::Values(
-        UnusableCase{"noFrameInPieceOne", {Reply("ID3 audio")}, {0, JoinFault::NoAudio}},
-        UnusableCase{"emptyPieceThree", {Audio('a'), Audio('b'), Reply("")}, {2, JoinFault::NoAudio}},
-        UnusableCase{"otherSampleRateInPieceFour",
-                     {Audio('a'), Audio('b'), Audio('c'), Reply(Frame(kMpeg2Layer3Mono8))},
-                     {3, JoinFault::FormDiffers}},
-        UnusableCase{"stereoInTheLastPiece",
-                     {Audio('a'), Audio('b'), Audio('c'), Audio('d'), Reply(Frame(kMpeg2Layer3Stereo))},
-                     {4, JoinFault::FormDiffers}}),
+    ::testing::Values(UnusableCase{"noFrameInPieceOne", {Reply("ID3 audio")}, {0, JoinFault::NoAudio}},
+                      UnusableCase{"emptyPieceThree", {Audio('a'), Audio('b'), Reply("")}, {2, JoinFault::NoAudio}},
+                      UnusableCase{"otherSampleRateInPieceFour",
+                                   {Audio('a'), Audio('b'), Audio('c'), Reply(Frame(kMpeg2Layer3Mono8))},
+                                   {3, JoinFault::FormDiffers}},
+                      UnusableCase{"stereoInTheLastPiece",
+                                   {Audio('a'), Audio('b'), Audio('c'), Audio('d'), Reply(Frame(kMpeg2Layer3Stereo))},
+                                   {4, JoinFault::FormDiffers}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LongSynthesisRun, AFailureAtTheFirstPieceLeavesNoFile) {
@@ -368,12 +368,12 @@ class LongSynthesisInFlight : public LongSynthesisRun {
 
   std::vector<std::size_t> batches_;  // each batch's size, in turn; the last stands for the rest
   std::map<std::size_t, std::deque<http::Outcome>> answers_;  // by piece, for its attempts; then its audio
-  std::size_t stopAt_ = 0;  // 停止 is pressed when this many are in flight
+  std::size_t stopAt_ = 0;                                    // 停止 is pressed when this many are in flight
   std::size_t inFlight_ = 0;
   std::size_t mostInFlight_ = 0;
   std::size_t mostInFlightSinceRateLimit_ = 0;
-  std::size_t cancelled_ = 0;  // ended by their route's stop
-  bool stalled_ = false;       // a batch never filled
+  std::size_t cancelled_ = 0;             // ended by their route's stop
+  bool stalled_ = false;                  // a batch never filled
   std::vector<std::size_t> answerOrder_;  // of the first attempts
 
  private:
@@ -463,7 +463,8 @@ TEST_F(LongSynthesisInFlight, AFailureEndsItWithThePiecesBeforeItAndNoneAfter) {
   EXPECT_THAT(answerOrder_, ElementsAre(2, 1, 0));
   EXPECT_THAT(CameIndices(came_), ElementsAre(0));
   EXPECT_EQ(std::count(sent_.begin(), sent_.end(), "request 1"), 3);
-  EXPECT_THAT(sent_, ::testing::Not(::testing::AnyOf(::testing::Contains("request 4"), ::testing::Contains("request 5"))));
+  EXPECT_THAT(sent_,
+              ::testing::Not(::testing::AnyOf(::testing::Contains("request 4"), ::testing::Contains("request 5"))));
   EXPECT_FALSE(stalled_);
   EXPECT_EQ(inFlight_, 0u);
   EXPECT_EQ(ReadWholeFile(Path()).substr(came_[0].audioStart), PieceAudio('a'));
@@ -483,7 +484,6 @@ TEST_F(LongSynthesisInFlight, AStopCancelsEveryRequestInFlight) {
   EXPECT_EQ(end.piecesWritten, 0u);
   EXPECT_FALSE(std::filesystem::exists(Path()));
 }
-
 
 TEST(WaitUnlessStopped, EndsAtTheStopAndSaysSo) {
   std::stop_source stop;

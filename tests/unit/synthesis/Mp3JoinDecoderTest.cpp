@@ -89,7 +89,8 @@ class Mp3JoinDecoderTest : public ScratchFolderTest {
     }
     int hours = 0, minutes = 0;
     long long seconds = 0, nanoseconds = 0;
-    EXPECT_EQ(std::sscanf(report.c_str() + at, "Duration: %d:%d:%lld.%lld", &hours, &minutes, &seconds, &nanoseconds), 4);
+    EXPECT_EQ(std::sscanf(report.c_str() + at, "Duration: %d:%d:%lld.%lld", &hours, &minutes, &seconds, &nanoseconds),
+              4);
     const long long total = ((hours * 60LL + minutes) * 60 + seconds) * 1'000'000'000 + nanoseconds;
     return total * rate / 1'000'000'000;
   }
@@ -220,10 +221,9 @@ TEST_F(Mp3JoinDecoderTest, AChaptersFileLastsAsLongAsItsPieces) {
   // Nothing here is a window's: each step runs where it is posted.
   settings.post = [](std::function<void()> call) { call(); };
   std::promise<LongSynthesisEnd> ended;
-  const LongSynthesis synthesis(BuildSynthesisRequests(endpoint, u"tok", text, {u"5", u"0", u"5", u"5"}),
-                                std::move(settings),
-                                {[](const PieceStarting&) {}, [](PieceCame) {},
-                                 [&ended](const LongSynthesisEnd& end) { ended.set_value(end); }});
+  const LongSynthesis synthesis(
+      BuildSynthesisRequests(endpoint, u"tok", text, {u"5", u"0", u"5", u"5"}), std::move(settings),
+      {[](const PieceStarting&) {}, [](PieceCame) {}, [&ended](const LongSynthesisEnd& end) { ended.set_value(end); }});
   ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(ended.get_future().get().outcome));
   EXPECT_GT(sent, 80u);
   for (const std::int64_t samples : DecodedSamples(folder_ / "chapter.mp3", kSpeechRate)) {

@@ -56,13 +56,12 @@ TEST_P(Mp3JoinMemory, HoldsLittleMoreThanThePartItHandsBack) {
   EXPECT_LE(peak, frames.size() * 6 / 5) << "for parts of " << frames.size() << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, Mp3JoinMemory,
-    testing::Values(MemoryCase{"SmallestFramesInOneReply", &kMpeg2Layer3Mono8, 1},
-                    MemoryCase{"SmallestFramesInManyReplies", &kMpeg2Layer3Mono8, 88},
-                    MemoryCase{"LargeFramesInOneReply", &kMpeg1Layer3Stereo320, 1},
-                    MemoryCase{"LargeFramesInManyReplies", &kMpeg1Layer3Stereo320, 88}),
-    [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, Mp3JoinMemory,
+                         testing::Values(MemoryCase{"SmallestFramesInOneReply", &kMpeg2Layer3Mono8, 1},
+                                         MemoryCase{"SmallestFramesInManyReplies", &kMpeg2Layer3Mono8, 88},
+                                         MemoryCase{"LargeFramesInOneReply", &kMpeg1Layer3Stereo320, 1},
+                                         MemoryCase{"LargeFramesInManyReplies", &kMpeg1Layer3Stereo320, 88}),
+                         [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillora

@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         JoinCase{"id3v1Dropped", {kA + kB + Id3v1Tag()}, kA + kB},
         JoinCase{"apeDropped", {kA + kB + ApeTag("title")}, kA + kB},
         JoinCase{"apeHeaderCounted", {kA + ApeTag("title", true)}, kA},
-        JoinCase{"apeBeforeId3v1Dropped", {kA + ApeTag("title", true) + Id3v1Tag(), kB + ApeTag("") + Id3v1Tag()},
-                 kA + kB},
+        JoinCase{
+            "apeBeforeId3v1Dropped", {kA + ApeTag("title", true) + Id3v1Tag(), kB + ApeTag("") + Id3v1Tag()}, kA + kB},
         // Its size runs past the reply: what it counts may be audio.
         JoinCase{"apePastTheStartKept", {kA + ApeTagPastTheStart()}, kA + ApeTagPastTheStart()},
         JoinCase{"id3v2PastTheEndKept", {Id3v2Tag(2000).substr(0, 30) + kA}, Id3v2Tag(2000).substr(0, 30) + kA},
@@ -92,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {std::string("ID3\x04\0\0\0\0\x01\x80", 10) + kA},
                  std::string("ID3\x04\0\0\0\0\x01\x80", 10) + kA},
         JoinCase{"xingDropped", {kXing + kA + kB}, kA + kB},
-        JoinCase{"infoMpeg2MonoDropped", {kInfo + kC + kC}, kC + kC},
-        JoinCase{"vbriDropped", {kVbri + kA}, kA},
+        JoinCase{"infoMpeg2MonoDropped", {kInfo + kC + kC}, kC + kC}, JoinCase{"vbriDropped", {kVbri + kA}, kA},
         JoinCase{"xingAfterCrcDropped",
                  {FrameWith(kMpeg1Layer3StereoCrc, "Xing", kMpeg1Layer3StereoCrc.sideInfoEnd + 2) + kA},
                  kA},
@@ -136,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         JoinCase{"garbageAfterFramesKept", {kA + kB + "garbage"}, kA + kB + "garbage"},
         JoinCase{"freeFormatKept", {kA + kFreeFormat + kFreeFormat}, kA + kFreeFormat + kFreeFormat},
         JoinCase{"variableBitrate", {Id3v2Tag(5) + kXing + kA, kA64 + Id3v1Tag()}, kA + kA64},
-        JoinCase{"layer2", {Frame(kMpeg1Layer2) + Frame(kMpeg1Layer2At80)},
-                 Frame(kMpeg1Layer2) + Frame(kMpeg1Layer2At80)},
+        JoinCase{
+            "layer2", {Frame(kMpeg1Layer2) + Frame(kMpeg1Layer2At80)}, Frame(kMpeg1Layer2) + Frame(kMpeg1Layer2At80)},
         // The number of channels counts, not how they are coded.
         JoinCase{"otherStereoModeJoins", {kA, DualChannel(kA)}, kA + DualChannel(kA)},
         JoinCase{"threeReplies",
@@ -185,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"otherSampleRate", {kC, Frame(kMpeg2Layer3Mono8)}, JoinFault::FormDiffers},
                     FaultCase{"otherVersion", {kC, Frame(kMpeg25Layer3Mono)}, JoinFault::FormDiffers},
                     FaultCase{"otherLayer", {Frame(kMpeg1Layer2), Frame(kMpeg1Layer1)}, JoinFault::FormDiffers},
-                    FaultCase{"otherFormWithinTheFirstReply", {kA + kA64 + Frame(kMpeg1Layer3Mono)},
-                              JoinFault::FormDiffers},
+                    FaultCase{
+                        "otherFormWithinTheFirstReply", {kA + kA64 + Frame(kMpeg1Layer3Mono)}, JoinFault::FormDiffers},
                     FaultCase{"otherFormAfterFrames", {kA, kA64 + Frame(kMpeg2Layer3Stereo)}, JoinFault::FormDiffers}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.what); });
 
@@ -194,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
 // channel mode, its bitrate or the lowest above it whose frame holds the
 // header; "Xing" or "Info" after the side information, flags for the frame
 // count, the byte count and the table, then the table.
-std::string CountingFrame(std::string_view header, std::size_t sideInfoEnd, std::size_t length,
-                          std::string_view marker, char frames, std::string_view bytes, std::string_view table) {
+std::string CountingFrame(std::string_view header, std::size_t sideInfoEnd, std::size_t length, std::string_view marker,
+                          char frames, std::string_view bytes, std::string_view table) {
   std::string frame(header);
   frame.resize(sideInfoEnd, '\0');
   frame += marker;
@@ -245,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 256 / 432 = 213.
         HeaderCase{"variableBitrateMpeg2Counted",
                    {kInfo + kC, kC32, kC},
-                   CountingFrame(std::string("\xFF\xF3\x48\xC0", 4), 13, 144, "Xing", 3,
-                                 std::string("\0\0\x01\xB0", 4),
+                   CountingFrame(std::string("\xFF\xF3\x48\xC0", 4), 13, 144, "Xing", 3, std::string("\0\0\x01\xB0", 4),
                                  std::string(34, '\x55') + std::string(33, '\x80') + std::string(33, '\xD5'))},
         // One bitrate, so the header frame's too: 417 + 417 + 418 + 417 = 1669
         // bytes; 34 hundredths at 417 * 256 / 1669 = 63, 33 at 834 * 256 /
@@ -258,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 144 + 72 + 72 = 288 bytes; 144 * 256 / 288 = 128, 216 * 256 / 288 = 192.
         HeaderCase{"constantBitrateTooLowForTheHeader",
                    {kC, kC},
-                   CountingFrame(std::string("\xFF\xF3\x48\xC0", 4), 13, 144, "Info", 2,
-                                 std::string("\0\0\x01\x20", 4), std::string(50, '\x80') + std::string(50, '\xC0'))},
+                   CountingFrame(std::string("\xFF\xF3\x48\xC0", 4), 13, 144, "Info", 2, std::string("\0\0\x01\x20", 4),
+                                 std::string(50, '\x80') + std::string(50, '\xC0'))},
         // The CRC of the first frame is not the header frame's. 417 * 3 =
         // 1251 bytes; 417 * 256 / 1251 = 85, 834 * 256 / 1251 = 170.
         HeaderCase{"crcNotCopied",

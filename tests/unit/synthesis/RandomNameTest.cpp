@@ -15,8 +15,8 @@ constexpr std::u16string_view kLower = u"abcdefghijklmnopqrstuvwxyz";
 // Written out rather than as a regular expression: GoogleTest's own on
 // Windows knows no bracket expressions.
 bool IsThirtyLetters(std::u16string_view name) {
-  return name.size() == 30 && name.find_first_not_of(std::u16string(kUpper) + std::u16string(kLower)) ==
-                                  std::u16string_view::npos;
+  return name.size() == 30 &&
+         name.find_first_not_of(std::u16string(kUpper) + std::u16string(kLower)) == std::u16string_view::npos;
 }
 
 TEST(MakeRandomName, IsThirtyLettersAndDiffersFromCallToCall) {

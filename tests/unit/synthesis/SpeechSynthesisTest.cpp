@@ -56,7 +56,8 @@ TEST_F(SpeechSynthesisRun, OneRequestsAudioIsWrittenAsItCameUnderANewName) {
   EXPECT_EQ(ReadWholeFile(path), "ID3 audio");
   EXPECT_EQ(events_, (std::vector<std::string>{"send tsn.example.test " + std::to_string(kAudioReplyLimit)}));
   EXPECT_EQ(reportLimits_, (std::vector<http::BodyLimit>{SynthesisReplyLimit("application/json")}));
-  EXPECT_EQ(sent_, (std::vector<std::string>{BuildSynthesisRequest("tsn.example.test", u"tok", u"你好\r\nABC", kChoices)}));
+  EXPECT_EQ(sent_,
+            (std::vector<std::string>{BuildSynthesisRequest("tsn.example.test", u"tok", u"你好\r\nABC", kChoices)}));
 }
 
 // Anything that is not the service's error report is audio, an empty body too.
@@ -86,12 +87,13 @@ const http::Outcome kAudio = Audio(Frame(kMpeg2Layer3Mono));
 const http::Outcome kReport = Audio(R"({"err_no":502,"err_msg":"bad token"})", "application/json");
 const http::Outcome kRefused = http::Failure{http::FailureKind::Network, 0, "refused"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, SpeechSynthesisWithoutAudio,
-    testing::Values(NoAudioCase{"serviceError", kReport, 1}, NoAudioCase{"textReport", Audio("busy", "text/plain; charset=utf-8"), 1},
-                    NoAudioCase{"refused", kRefused, 2},
-                    NoAudioCase{"status404", http::Failure{http::FailureKind::Status, 404, ""}, 2}),
-    [](const testing::TestParamInfo<NoAudioCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, SpeechSynthesisWithoutAudio,
+                         testing::Values(NoAudioCase{"serviceError", kReport, 1},
+                                         NoAudioCase{"textReport", Audio("busy", "text/plain; charset=utf-8"), 1},
+                                         NoAudioCase{"refused", kRefused, 2},
+                                         NoAudioCase{"status404", http::Failure{http::FailureKind::Status, 404, ""},
+                                                     2}),
+                         [](const testing::TestParamInfo<NoAudioCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SpeechSynthesisRun, TheServiceErrorIsReadFromTheReport) {
   const SynthesisResult result = Run(u"x", kReport, folder_);

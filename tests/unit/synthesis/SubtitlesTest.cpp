@@ -60,20 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
         CueCase{"mixedChineseAndEnglish",
                 u"这个版本支持SRT和LRC两种字幕格式，导出时可以任选其一。",
                 {u"这个版本支持SRT和LRC两种字幕格式，\n导出时可以任选其一。"}},
-        CueCase{"numbers", u"今年增长了18.4%，达到3.5万人。明年再看。",
-                {u"今年增长了18.4%，达到3.5万人。", u"明年再看。"}},
+        CueCase{
+            "numbers", u"今年增长了18.4%，达到3.5万人。明年再看。", {u"今年增长了18.4%，达到3.5万人。", u"明年再看。"}},
         // Without clause marks a line ends at its last space; the spaces at
         // a cut are in no line.
-        CueCase{"words", Repeat(u"word ", 19) + u"word",
+        CueCase{"words",
+                Repeat(u"word ", 19) + u"word",
                 {Repeat(u"word ", 7) + u"word\n" + Repeat(u"word ", 7) + u"word", u"word word word word"}},
         CueCase{"spacesAtACut", std::u16string(40, u'a') + u"  bbbb", {std::u16string(40, u'a') + u"\nbbbb"}},
         CueCase{"spacesBetweenSentences", u"  Hello.   World.  ", {u"Hello.", u"World."}},
         CueCase{"quotesStayWithTheirSentence", u"他说：“走吧。”然后走了。", {u"他说：“走吧。”", u"然后走了。"}},
         // A quote that opens a line is no clause's end.
-        CueCase{"quoteOpensALongSentence", u"”" + Repeat(u"长", 22), {u"”" + Repeat(u"长", 19) + u"\n" + Repeat(u"长", 3)}},
+        CueCase{
+            "quoteOpensALongSentence", u"”" + Repeat(u"长", 22), {u"”" + Repeat(u"长", 19) + u"\n" + Repeat(u"长", 3)}},
         CueCase{"runsOfMarks", u"真的吗?! 是的……", {u"真的吗?!", u"是的……"}},
-        CueCase{"singleCharacter", u"好", {u"好"}},
-        CueCase{"singleMark", u"。", {u"。"}},
+        CueCase{"singleCharacter", u"好", {u"好"}}, CueCase{"singleMark", u"。", {u"。"}},
         CueCase{"spacesAlone", u"   ", {}}),
     [](const ::testing::TestParamInfo<CueCase>& info) { return std::string(info.param.name); });
 
@@ -91,8 +92,9 @@ TEST(Cues, OfALongTextFitAndHoldTheTextInOrder) {
   std::u16string text;
   while (text.size() < 20000) {
     text += u"第一章的内容在这里继续，声音会一段一段地合成，然后连成一个文件。";
-    text += u"The pieces are cut at punctuation, each one a request of its own, and this sentence runs on without "
-            u"any clause mark until it has to be cut at a space somewhere. ";
+    text +=
+        u"The pieces are cut at punctuation, each one a request of its own, and this sentence runs on without "
+        u"any clause mark until it has to be cut at a space somewhere. ";
     text += u"一个没有标点的很长的句子会在字与字之间被切开直到每一行都不超过二十个汉字为止";
   }
   std::vector<TimedPiece> pieces;
@@ -159,22 +161,28 @@ TEST_P(EachPiecesFirstCue, StartsWhereTheFramesBeforeItEnd) {
 
 // 576 samples at 16 kHz last 36 ms, at 24 kHz 24 ms; 1,152 at 44.1 kHz
 // 26.12 ms, rounded to the nearest millisecond.
-INSTANTIATE_TEST_SUITE_P(
-    Streams, EachPiecesFirstCue,
-    ::testing::Values(
-        FramesCase{"constantAt16kHz", {&kMpeg2Layer3Mono}, {milliseconds{0}, milliseconds{108}, milliseconds{288}},
-                   milliseconds{540}},
-        FramesCase{"variableAt16kHz",
-                   {&kMpeg2Layer3Mono, &kMpeg2Layer3Mono32, &kMpeg2Layer3Mono32},
-                   {milliseconds{0}, milliseconds{108}, milliseconds{288}},
-                   milliseconds{540}},
-        FramesCase{"constantAt24kHz", {&kMpeg2Layer3Mono8}, {milliseconds{0}, milliseconds{72}, milliseconds{192}},
-                   milliseconds{360}},
-        FramesCase{"variableAt24kHz", {&kMpeg2Layer3Mono8At32, &kMpeg2Layer3Mono8},
-                   {milliseconds{0}, milliseconds{72}, milliseconds{192}}, milliseconds{360}},
-        FramesCase{"frameOf1152At44kHz", {&kMpeg1Layer3Stereo}, {milliseconds{0}, milliseconds{78}, milliseconds{209}},
-                   milliseconds{392}}),
-    [](const ::testing::TestParamInfo<FramesCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, EachPiecesFirstCue,
+                         ::testing::Values(FramesCase{"constantAt16kHz",
+                                                      {&kMpeg2Layer3Mono},
+                                                      {milliseconds{0}, milliseconds{108}, milliseconds{288}},
+                                                      milliseconds{540}},
+                                           FramesCase{"variableAt16kHz",
+                                                      {&kMpeg2Layer3Mono, &kMpeg2Layer3Mono32, &kMpeg2Layer3Mono32},
+                                                      {milliseconds{0}, milliseconds{108}, milliseconds{288}},
+                                                      milliseconds{540}},
+                                           FramesCase{"constantAt24kHz",
+                                                      {&kMpeg2Layer3Mono8},
+                                                      {milliseconds{0}, milliseconds{72}, milliseconds{192}},
+                                                      milliseconds{360}},
+                                           FramesCase{"variableAt24kHz",
+                                                      {&kMpeg2Layer3Mono8At32, &kMpeg2Layer3Mono8},
+                                                      {milliseconds{0}, milliseconds{72}, milliseconds{192}},
+                                                      milliseconds{360}},
+                                           FramesCase{"frameOf1152At44kHz",
+                                                      {&kMpeg1Layer3Stereo},
+                                                      {milliseconds{0}, milliseconds{78}, milliseconds{209}},
+                                                      milliseconds{392}}),
+                         [](const ::testing::TestParamInfo<FramesCase>& info) { return std::string(info.param.name); });
 
 struct TimesCase {
   const char* name;
@@ -202,10 +210,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{u"一二三四。", 1600}, {u"五。六七八。", 3200}},
                   {At(u"一二三四。", 0, 100), At(u"五。", 100, 150), At(u"六七八。", 150, 300)}},
         // Marks alone speak nothing, yet each cue shows for a while.
-        TimesCase{"marksAlone", {{u"。。 ！", 1600}, {u"好。", 1600}},
+        TimesCase{"marksAlone",
+                  {{u"。。 ！", 1600}, {u"好。", 1600}},
                   {At(u"。。", 0, 50), At(u"！", 50, 100), At(u"好。", 100, 200)}},
         // A piece of spaces has no cue: the cue before shows through it.
-        TimesCase{"spacesBetween", {{u"一。", 1600}, {u"   ", 1600}, {u"二。", 1600}},
+        TimesCase{"spacesBetween",
+                  {{u"一。", 1600}, {u"   ", 1600}, {u"二。", 1600}},
                   {At(u"一。", 0, 200), At(u"二。", 200, 300)}},
         TimesCase{"spacesAtTheEnd", {{u"一。", 1600}, {u" ", 1600}}, {At(u"一。", 0, 200)}},
         // Audio too short for its cues still gives times that increase.

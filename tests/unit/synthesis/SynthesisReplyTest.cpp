@@ -32,13 +32,12 @@ TEST_P(FindServiceErrorCases, TellsAnErrorReportFromAudio) {
 // What is read of a reply follows the same rule: a report is cut at its own
 // limit, audio fails beyond the audio limit.
 TEST_P(FindServiceErrorCases, ReadsAReportOnlyAsFarAsItsLimit) {
-  const http::BodyLimit expected = GetParam().error ? http::BodyLimit{kServiceErrorReadLimit, true}
-                                                    : http::BodyLimit{kAudioReplyLimit, false};
+  const http::BodyLimit expected =
+      GetParam().error ? http::BodyLimit{kServiceErrorReadLimit, true} : http::BodyLimit{kAudioReplyLimit, false};
   EXPECT_EQ(SynthesisReplyLimit(GetParam().contentType), expected);
 }
 
-constexpr char kReport[] =
-    R"({"err_no":502,"err_msg":"access token invalid or no longer valid","sn":"abc","idx":1})";
+constexpr char kReport[] = R"({"err_no":502,"err_msg":"access token invalid or no longer valid","sn":"abc","idx":1})";
 const ServiceError kTokenInvalid{u"502", u"access token invalid or no longer valid"};
 
 INSTANTIATE_TEST_SUITE_P(

@@ -42,20 +42,20 @@ TEST_P(SynthesisRequestLine, CarriesTokenAndText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SynthesisRequestLine,
-    testing::Values(
-        LineCase{"linesRunTogether", u"t", u"hello\r\nworld", "tok=t&tex=helloworld"},
-        LineCase{"loneBreaksRemoved", u"t", u"a\rb\nc\n\rd", "tok=t&tex=abcd"},
-        LineCase{"onlyLineBreaks", u"t", u"\r\n\r\n", "tok=t&tex="},
-        LineCase{"emptyToken", u"", u"x", "tok=&tex=x"},
-        LineCase{"tokenNotEncoded", u"24.a+b=%&#~!", u"x", "tok=24.a+b=%&#~!&tex=x"},
-        LineCase{"tokenNotTrimmedButItsSpacesCannotStand", u" 24.a ", u"x", "tok=?24.a?&tex=x"},
-        LineCase{"crLfCannotAddAHeader", u"a\r\nX-Injected: 1", u"x", "tok=a??X-Injected:?1&tex=x"},
-        LineCase{"crLfCannotAddARequest", u"a HTTP/1.1\r\n\r\nGET /", u"x", "tok=a?HTTP/1.1????GET?/&tex=x"},
-        LineCase{"controlsAndDelCannotStand", std::u16string(u"\0\t\x1F\x7F", 4), u"x", "tok=????&tex=x"},
-        LineCase{"printableEdgesStand", u"!~", u"x", "tok=!~&tex=x"},
-        LineCase{"nonAsciiTokenCharacter", u"a\u4E2Db", u"x", "tok=a?b&tex=x"},
-        LineCase{"surrogatePairIsOneCharacter", u"a\U0001F600b", u"x", "tok=a?b&tex=x"},
-        LineCase{"unpairedSurrogate", u"a\xD800", u"x", "tok=a?&tex=x"}),
+    testing::Values(LineCase{"linesRunTogether", u"t", u"hello\r\nworld", "tok=t&tex=helloworld"},
+                    LineCase{"loneBreaksRemoved", u"t", u"a\rb\nc\n\rd", "tok=t&tex=abcd"},
+                    LineCase{"onlyLineBreaks", u"t", u"\r\n\r\n", "tok=t&tex="},
+                    LineCase{"emptyToken", u"", u"x", "tok=&tex=x"},
+                    LineCase{"tokenNotEncoded", u"24.a+b=%&#~!", u"x", "tok=24.a+b=%&#~!&tex=x"},
+                    LineCase{"tokenNotTrimmedButItsSpacesCannotStand", u" 24.a ", u"x", "tok=?24.a?&tex=x"},
+                    LineCase{"crLfCannotAddAHeader", u"a\r\nX-Injected: 1", u"x", "tok=a??X-Injected:?1&tex=x"},
+                    LineCase{"crLfCannotAddARequest", u"a HTTP/1.1\r\n\r\nGET /", u"x",
+                             "tok=a?HTTP/1.1????GET?/&tex=x"},
+                    LineCase{"controlsAndDelCannotStand", std::u16string(u"\0\t\x1F\x7F", 4), u"x", "tok=????&tex=x"},
+                    LineCase{"printableEdgesStand", u"!~", u"x", "tok=!~&tex=x"},
+                    LineCase{"nonAsciiTokenCharacter", u"a\u4E2Db", u"x", "tok=a?b&tex=x"},
+                    LineCase{"surrogatePairIsOneCharacter", u"a\U0001F600b", u"x", "tok=a?b&tex=x"},
+                    LineCase{"unpairedSurrogate", u"a\xD800", u"x", "tok=a?&tex=x"}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -39,18 +39,31 @@ std::u16string Cycled(std::span<const std::u16string_view> parts, std::size_t le
 // Sentences of Chinese, English, digits and punctuation with line breaks, as a
 // pasted article has them; none longer than a piece.
 std::u16string MixedText(std::size_t length) {
-  const std::u16string_view parts[] = {u"今天天气很好，", u"我们去公园散步。", u"The quick brown fox jumps over 13 lazy dogs. ",
-                                       u"价格是 99.5 元！", u"\r\n", u"为什么？", u"第一、第二：完成；", u"Really? Yes! "};
+  const std::u16string_view parts[] = {u"今天天气很好，",
+                                       u"我们去公园散步。",
+                                       u"The quick brown fox jumps over 13 lazy dogs. ",
+                                       u"价格是 99.5 元！",
+                                       u"\r\n",
+                                       u"为什么？",
+                                       u"第一、第二：完成；",
+                                       u"Really? Yes! "};
   return Cycled(parts, length);
 }
 
 // A report's sentences, full of numbers whose marks are no pauses, quotes and
 // brackets after sentence ends, and runs of spaces.
 std::u16string NumbersText(std::size_t length) {
-  const std::u16string_view parts[] = {u"毛利率提升至18.4%，", u"营收为11.30亿元。", u"The stock rose 2.36 dollars to 12.75, ",
-                                       u"with 1,000,000 shares traded at 10:30. ", u"\r\n", u"请升级到3.2.1版本…",
-                                       u"Wait... it works, e.g. here. ", u"他说：“明天见。”", u"(See 4.5.) ",
-                                       u"第1.5节：完成！", u"Population: 7,900,000,000   "};
+  const std::u16string_view parts[] = {u"毛利率提升至18.4%，",
+                                       u"营收为11.30亿元。",
+                                       u"The stock rose 2.36 dollars to 12.75, ",
+                                       u"with 1,000,000 shares traded at 10:30. ",
+                                       u"\r\n",
+                                       u"请升级到3.2.1版本…",
+                                       u"Wait... it works, e.g. here. ",
+                                       u"他说：“明天见。”",
+                                       u"(See 4.5.) ",
+                                       u"第1.5节：完成！",
+                                       u"Population: 7,900,000,000   "};
   return Cycled(parts, length);
 }
 

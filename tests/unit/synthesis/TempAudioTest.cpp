@@ -24,21 +24,19 @@ class TempAudioNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(TempAudioNames, IsTempAudioName) { EXPECT_EQ(IsTempAudioName(GetParam().name), GetParam().temp); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, TempAudioNames,
-    testing::Values(NameCase{"mixedCase", kLetters30 + u".mp3", true},
-                    NameCase{"allUpper", std::u16string(30, u'Z') + u".mp3", true},
-                    NameCase{"twentyNine", kLetters30.substr(1) + u".mp3", false},
-                    NameCase{"thirtyOne", kLetters30 + u"a.mp3", false},
-                    NameCase{"digit", u"1" + kLetters30.substr(1) + u".mp3", false},
-                    NameCase{"underscore", kLetters30.substr(1) + u"_.mp3", false},
-                    NameCase{"nonAsciiLetter", u"\u00E9" + kLetters30.substr(1) + u".mp3", false},
-                    NameCase{"upperExtension", kLetters30 + u".MP3", false},
-                    NameCase{"otherExtension", kLetters30 + u".wav", false},
-                    NameCase{"noExtension", kLetters30 + u"mp3x", false},
-                    NameCase{"ordinary", u"song.mp3", false},
-                    NameCase{"empty", u"", false}),
-    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Names, TempAudioNames,
+                         testing::Values(NameCase{"mixedCase", kLetters30 + u".mp3", true},
+                                         NameCase{"allUpper", std::u16string(30, u'Z') + u".mp3", true},
+                                         NameCase{"twentyNine", kLetters30.substr(1) + u".mp3", false},
+                                         NameCase{"thirtyOne", kLetters30 + u"a.mp3", false},
+                                         NameCase{"digit", u"1" + kLetters30.substr(1) + u".mp3", false},
+                                         NameCase{"underscore", kLetters30.substr(1) + u"_.mp3", false},
+                                         NameCase{"nonAsciiLetter", u"\u00E9" + kLetters30.substr(1) + u".mp3", false},
+                                         NameCase{"upperExtension", kLetters30 + u".MP3", false},
+                                         NameCase{"otherExtension", kLetters30 + u".wav", false},
+                                         NameCase{"noExtension", kLetters30 + u"mp3x", false},
+                                         NameCase{"ordinary", u"song.mp3", false}, NameCase{"empty", u"", false}),
+                         [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.what); });
 
 TEST(TempAudioPath, AppendsTheExtension) {
   EXPECT_EQ(TempAudioPath("/opt/q", kLetters30), fs::path("/opt/q/AbCdEfGhIjKlMnOpQrStUvWxYzAbCd.mp3"));

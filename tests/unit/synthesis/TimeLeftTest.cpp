@@ -31,14 +31,10 @@ TEST_P(TimeLeftTest, TheRestTakesAsLongEachAsThePiecesSoFar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLeftTest,
-                         ::testing::Values(TimeLeftCase{0, 5, 10s, std::nullopt},
-                                           TimeLeftCase{1, 5, 10s, "40秒"},
-                                           TimeLeftCase{3, 4, 177s, "59秒"},
-                                           TimeLeftCase{2, 10, 30s, "2分00秒"},
-                                           TimeLeftCase{1, 100, 3s, "4分57秒"},
-                                           TimeLeftCase{1, 2, 61500ms, "1分01秒"},
-                                           TimeLeftCase{7, 7, 70s, "0秒"},
-                                           TimeLeftCase{8, 7, 70s, std::nullopt}));
+                         ::testing::Values(TimeLeftCase{0, 5, 10s, std::nullopt}, TimeLeftCase{1, 5, 10s, "40秒"},
+                                           TimeLeftCase{3, 4, 177s, "59秒"}, TimeLeftCase{2, 10, 30s, "2分00秒"},
+                                           TimeLeftCase{1, 100, 3s, "4分57秒"}, TimeLeftCase{1, 2, 61500ms, "1分01秒"},
+                                           TimeLeftCase{7, 7, 70s, "0秒"}, TimeLeftCase{8, 7, 70s, std::nullopt}));
 
 }  // namespace
 }  // namespace quillora

@@ -34,8 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         SecondsCase{"millisecondsDropped", {2018, 2, 7, 12, 0, 0, 999}, {2018, 2, 7, 12, 0, 0, 999}, 3727166400},
         // 23:59:59 on the 7th, then the date of the 8th.
         SecondsCase{"acrossMidnight", {2018, 2, 7, 23, 59, 59}, {2018, 2, 8, 0, 0, 0}, 3727295999},
-        SecondsCase{"dateOfFirstAndTimeOfSecondIgnored", {1900, 1, 1, 10, 20, 30}, {2018, 2, 7, 5, 6, 7},
-                    3727160430},
+        SecondsCase{"dateOfFirstAndTimeOfSecondIgnored", {1900, 1, 1, 10, 20, 30}, {2018, 2, 7, 5, 6, 7}, 3727160430},
         SecondsCase{"beforeDayZero", {1899, 12, 29, 23, 0, 0}, {1899, 12, 29, 23, 0, 0}, -3600},
         SecondsCase{"beyond32Bits", {9999, 12, 31, 23, 59, 59}, {9999, 12, 31, 23, 59, 59}, 255611462399}),
     [](const testing::TestParamInfo<SecondsCase>& info) { return std::string(info.param.what); });

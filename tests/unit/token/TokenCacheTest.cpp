@@ -86,16 +86,15 @@ TEST_P(LoadFailures, ThrowTheConversionErrorBeforeReadingTheClock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadFailures,
-    testing::Values(
-        FailureCase{"trailingSpace", "token=abc\r\ntime=" + kExpiryTime + " \r\n",
-                    u"'3729585600 ' is not a valid integer value"},
-        FailureCase{"noTimeLine", "token=abc\r\n", u"'' is not a valid integer value"},
-        FailureCase{"emptyFile", "", u"'' is not a valid integer value"},
-        FailureCase{"emptyTime", "time=\r\n", u"'' is not a valid integer value"},
-        FailureCase{"timeBeyond64Bits", "time=9223372036854775808\r\n",
-                    u"'9223372036854775808' is not a valid integer value"},
-        FailureCase{"timeAfterNul", "\0time=3729585600\r\n"s, u"'' is not a valid integer value"},
-        FailureCase{"invalidUtf8AfterMark", "\xEF\xBB\xBFtime=\xFF\r\n", kNoMappingMessage}),
+    testing::Values(FailureCase{"trailingSpace", "token=abc\r\ntime=" + kExpiryTime + " \r\n",
+                                u"'3729585600 ' is not a valid integer value"},
+                    FailureCase{"noTimeLine", "token=abc\r\n", u"'' is not a valid integer value"},
+                    FailureCase{"emptyFile", "", u"'' is not a valid integer value"},
+                    FailureCase{"emptyTime", "time=\r\n", u"'' is not a valid integer value"},
+                    FailureCase{"timeBeyond64Bits", "time=9223372036854775808\r\n",
+                                u"'9223372036854775808' is not a valid integer value"},
+                    FailureCase{"timeAfterNul", "\0time=3729585600\r\n"s, u"'' is not a valid integer value"},
+                    FailureCase{"invalidUtf8AfterMark", "\xEF\xBB\xBFtime=\xFF\r\n", kNoMappingMessage}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 
 TEST_F(TokenCacheTest, NoFileRestoresNothing) {

@@ -46,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PumpCase{"readingBelowTheFirst", 500, {1000, 1200, 999, 5000}, 2},
                     PumpCase{"counterPassesTwoToTheThirtyOne", 500, {kMax - 100, kMax, kMin + 50, kMin + 900}, 2},
                     PumpCase{"negativeFirstReading", 500, {-100, 399, 400, 401}, 2},
-                    PumpCase{"zeroPumpsOnce", 0, {5, 5, 5}, 1},
-                    PumpCase{"negativePumpsOnce", -1, {5, 5, 5}, 1}),
+                    PumpCase{"zeroPumpsOnce", 0, {5, 5, 5}, 1}, PumpCase{"negativePumpsOnce", -1, {5, 5, 5}, 1}),
     [](const testing::TestParamInfo<PumpCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

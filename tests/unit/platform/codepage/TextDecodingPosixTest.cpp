@@ -22,7 +22,8 @@ class DecodeUnmarkedText : public testing::TestWithParam<UnmarkedCase> {};
 TEST_P(DecodeUnmarkedText, IsUtf8WhenValidElseGb18030) { EXPECT_EQ(DecodeText(GetParam().bytes), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Files, DecodeUnmarkedText,
-                         testing::Values(UnmarkedCase{"Utf8WithoutMarkIsValidUtf8", "\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
+                         testing::Values(UnmarkedCase{"Utf8WithoutMarkIsValidUtf8", "\xE4\xBD\xA0\xE5\xA5\xBD",
+                                                      u"你好"},
                                          UnmarkedCase{"Gb18030Bytes", "\xC4\xE3\xBA\xC3", u"你好"},
                                          UnmarkedCase{"LoneInvalidByteWithoutMark", "A\x80", u"A\uFFFD"}),
                          [](const auto& info) { return std::string(info.param.name); });

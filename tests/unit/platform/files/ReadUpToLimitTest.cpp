@@ -54,14 +54,14 @@ TEST_P(ReadUpToLimitCases, StopsAtTheFirstChunkPastTheLimitAndNamesTheLargerSize
   EXPECT_EQ(chunks, c.chunksRead);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reads, ReadUpToLimitCases,
-    ::testing::Values(ReadCase{"wholeWithinTheLimit", 2500, 2500, 2500, 2500, std::nullopt, 3},
-                      ReadCase{"tooLargeWhenOpened", 2501, 2501, 2501, 2500, 2501, 0},
-                      ReadCase{"grownPastTheLimitWhileRead", 1500, 4000, 9000, 2500, 9000, 3},
-                      ReadCase{"grownWithItsSizeUntold", 1500, 4000, 0, 2500, 3000, 3},
-                      ReadCase{"grownButStillWithinTheLimit", 1500, 2500, 2500, 2500, std::nullopt, 3}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Reads, ReadUpToLimitCases,
+                         ::testing::Values(ReadCase{"wholeWithinTheLimit", 2500, 2500, 2500, 2500, std::nullopt, 3},
+                                           ReadCase{"tooLargeWhenOpened", 2501, 2501, 2501, 2500, 2501, 0},
+                                           ReadCase{"grownPastTheLimitWhileRead", 1500, 4000, 9000, 2500, 9000, 3},
+                                           ReadCase{"grownWithItsSizeUntold", 1500, 4000, 0, 2500, 3000, 3},
+                                           ReadCase{"grownButStillWithinTheLimit", 1500, 2500, 2500, 2500, std::nullopt,
+                                                    3}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace quillora

@@ -25,7 +25,7 @@ namespace bhttp = boost::beast::http;
 
 struct GrowthCase {
   const char* label;
-  std::string wire;     // the reply as it comes, headers and body
+  std::string wire;  // the reply as it comes, headers and body
   std::size_t room;
   std::size_t ceiling;  // the room, or the announced length when that is less
   std::size_t piece;    // bytes that come at a time

@@ -96,7 +96,7 @@ TEST(HttpClientTrust, AuthorityFileIsReadUntilItHasLoadedThenKept) {
 struct TypedLimitCase {
   const char* label;
   std::string reply;
-  std::vector<std::string> asked;  // the types the limit was chosen for
+  std::vector<std::string> asked;   // the types the limit was chosen for
   std::optional<std::string> body;  // of the reply; none for a failure
   bool cut = false;
 };
@@ -129,17 +129,24 @@ INSTANTIATE_TEST_SUITE_P(
         TypedLimitCase{"textCut",
                        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
                        "Content-Length: 10\r\n\r\n0123456789",
-                       {"text/plain; charset=utf-8"}, "0123", true},
-        TypedLimitCase{"otherTypeWhole", "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 10\r\n\r\n0123456789",
-                       {"audio/mp3"}, "0123456789", false},
-        TypedLimitCase{"noTypeWhole", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", {""},
-                       "0123456789", false},
+                       {"text/plain; charset=utf-8"},
+                       "0123",
+                       true},
+        TypedLimitCase{"otherTypeWhole",
+                       "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 10\r\n\r\n0123456789",
+                       {"audio/mp3"},
+                       "0123456789",
+                       false},
+        TypedLimitCase{
+            "noTypeWhole", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", {""}, "0123456789", false},
         TypedLimitCase{"otherTypeTooLarge",
                        "HTTP/1.1 200 OK\r\nContent-Type: audio/mp3\r\nContent-Length: 17\r\n\r\n0123456789abcdefg",
-                       {"audio/mp3"}, std::nullopt},
+                       {"audio/mp3"},
+                       std::nullopt},
         TypedLimitCase{"statusFailureAsksNothing",
                        "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\ngone",
-                       {}, std::nullopt}),
+                       {},
+                       std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Reaches the fake service whatever the host is called.

@@ -64,8 +64,8 @@ const KeptBytesCase kKeptBytesCases[] = {
      GB_COMMENT "\r\n" GB_SECTION "\r\nAppID=\xD6\xD0\r\nSecretKey=s\r\n"},
     {"Utf8WithoutMark", UTF8_COMMENT "\r\n" UTF8_SECTION "\r\nAppID=1\r\n", u"AppID", u"中",
      UTF8_COMMENT "\r\n" UTF8_SECTION "\r\nAppID=\xE4\xB8\xAD\r\n"},
-    {"Utf8WithMarkAndAStrayByte", "\xEF\xBB\xBF" STRAY_COMMENT "\r\n" UTF8_SECTION "\r\nAppID=1\r\n", u"AppID",
-     u"中", "\xEF\xBB\xBF" STRAY_COMMENT "\r\n" UTF8_SECTION "\r\nAppID=\xE4\xB8\xAD\r\n"},
+    {"Utf8WithMarkAndAStrayByte", "\xEF\xBB\xBF" STRAY_COMMENT "\r\n" UTF8_SECTION "\r\nAppID=1\r\n", u"AppID", u"中",
+     "\xEF\xBB\xBF" STRAY_COMMENT "\r\n" UTF8_SECTION "\r\nAppID=\xE4\xB8\xAD\r\n"},
     // One stray byte no longer turns the whole file into GB18030, where "[参数]"
     // is not found and a second section would be added.
     {"Utf8SectionBesideAStrayByte", STRAY_COMMENT "\r\n" UTF8_SECTION "\r\nAppID=1\r\n", u"AppID", u"中",

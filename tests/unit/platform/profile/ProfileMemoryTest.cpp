@@ -17,7 +17,7 @@ using namespace std::string_literals;
 struct FileForm {
   const char* name;
   std::string mark;
-  std::string filler;  // repeated before the section to make up the file
+  std::string filler;   // repeated before the section to make up the file
   std::string section;  // "[参数]" and an AppID line, in the file's form
 };
 
@@ -66,16 +66,16 @@ TEST_P(ProfileMemoryTest, WritingHoldsNothingForEachLine) {
   EXPECT_LE(peak, 6 * fileSize_ + 65536) << "for a file of " << fileSize_ << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, ProfileMemoryTest,
-    testing::Values(FileForm{"LineFeeds", "", "\n", kSection}, FileForm{"CrLfs", "", "\r\n", kSection},
-                    FileForm{"LoneCarriageReturns", "", "\r", kSection},
-                    FileForm{"Utf8MarkLineFeeds", "\xEF\xBB\xBF", "\n", kSection},
-                    // Not UTF-8, so each such line is read as GB18030.
-                    FileForm{"Gb18030Lines", "", "\xC4\xE3\r\n", kSection},
-                    FileForm{"Utf16LittleEndianLineFeeds", "\xFF\xFE", "\x0A\x00"s,
-                             EncodeUtf16Le(u"[参数]\r\nAppID=1000001\r\n")}),
-    [](const testing::TestParamInfo<FileForm>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, ProfileMemoryTest,
+                         testing::Values(FileForm{"LineFeeds", "", "\n", kSection},
+                                         FileForm{"CrLfs", "", "\r\n", kSection},
+                                         FileForm{"LoneCarriageReturns", "", "\r", kSection},
+                                         FileForm{"Utf8MarkLineFeeds", "\xEF\xBB\xBF", "\n", kSection},
+                                         // Not UTF-8, so each such line is read as GB18030.
+                                         FileForm{"Gb18030Lines", "", "\xC4\xE3\r\n", kSection},
+                                         FileForm{"Utf16LittleEndianLineFeeds", "\xFF\xFE", "\x0A\x00"s,
+                                                  EncodeUtf16Le(u"[参数]\r\nAppID=1000001\r\n")}),
+                         [](const testing::TestParamInfo<FileForm>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillora

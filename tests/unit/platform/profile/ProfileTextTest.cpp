@@ -83,15 +83,13 @@ TEST_P(ProfileWrite, ChangesOnlyTheKeyAndReadsBack) {
 
 const WriteCase kWriteCases[] = {
     {"NewText", u"", u"参数", u"AppID", u"", u"[参数]\r\nAppID=\r\n"},
-    {"ReplacedInPlaceAsTheFileSpellsTheKey",
-     u"; credentials\r\n[参数]\r\n  appid = old \r\nSecretKey=s\r\n", u"参数", u"AppID", u"new",
-     u"; credentials\r\n[参数]\r\nappid=new\r\nSecretKey=s\r\n"},
+    {"ReplacedInPlaceAsTheFileSpellsTheKey", u"; credentials\r\n[参数]\r\n  appid = old \r\nSecretKey=s\r\n", u"参数",
+     u"AppID", u"new", u"; credentials\r\n[参数]\r\nappid=new\r\nSecretKey=s\r\n"},
     {"UntouchedLinesKeepTheirBreaks", u"[a]\nx=1\r[参数]\nAppID=1\n", u"参数", u"AppID", u"2",
      u"[a]\nx=1\r[参数]\nAppID=2\n"},
     {"SectionMatchedInOtherCase", u"[main]\r\nk=1\r\n", u"Main", u"K", u"2", u"[main]\r\nk=2\r\n"},
-    {"MissingKeyAfterTheLastKeyOfItsSection",
-     u"[参数]\r\nAppID=1\r\n\r\n; next one\r\n[b]\r\nSecretKey=v\r\n", u"参数", u"SecretKey", u"s",
-     u"[参数]\r\nAppID=1\r\nSecretKey=s\r\n\r\n; next one\r\n[b]\r\nSecretKey=v\r\n"},
+    {"MissingKeyAfterTheLastKeyOfItsSection", u"[参数]\r\nAppID=1\r\n\r\n; next one\r\n[b]\r\nSecretKey=v\r\n", u"参数",
+     u"SecretKey", u"s", u"[参数]\r\nAppID=1\r\nSecretKey=s\r\n\r\n; next one\r\n[b]\r\nSecretKey=v\r\n"},
     {"MissingKeyInASectionWithoutKeys", u"[参数]\r\n\r\n[b]\r\n", u"参数", u"AppID", u"x",
      u"[参数]\r\nAppID=x\r\n\r\n[b]\r\n"},
     {"CommentedKeyIsNotReplaced", u"[s]\r\n;k=old\r\n", u"s", u"k", u"new", u"[s]\r\nk=new\r\n;k=old\r\n"},
@@ -101,8 +99,7 @@ const WriteCase kWriteCases[] = {
      u"[a]\r\nk=v\r\n; end\r\n[参数]\r\nAppID=1\r\n"},
     {"MissingSectionAfterATextWithoutFinalBreak", u"[a]\r\nk=v", u"参数", u"AppID", u"1",
      u"[a]\r\nk=v\r\n[参数]\r\nAppID=1\r\n"},
-    {"SameKeyOfAnotherSectionUntouched", u"[a]\r\nk=1\r\n[b]\r\n", u"b", u"k", u"2",
-     u"[a]\r\nk=1\r\n[b]\r\nk=2\r\n"},
+    {"SameKeyOfAnotherSectionUntouched", u"[a]\r\nk=1\r\n[b]\r\n", u"b", u"k", u"2", u"[a]\r\nk=1\r\n[b]\r\nk=2\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, testing::ValuesIn(kWriteCases),

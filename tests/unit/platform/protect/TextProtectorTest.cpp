@@ -159,7 +159,8 @@ TEST_F(ProtectorTest, CreatorsRacingForTheKeyEndUpWithOneKey) {
     std::vector<std::u16string> stored(8);
     std::vector<std::thread> creators;
     for (std::size_t i = 0; i < stored.size(); ++i) {
-      creators.emplace_back([&, i] { stored[i] = UserTextProtector(keyFile).Protect(u"value " + std::u16string(1, u'0' + i)); });
+      creators.emplace_back(
+          [&, i] { stored[i] = UserTextProtector(keyFile).Protect(u"value " + std::u16string(1, u'0' + i)); });
     }
     for (std::thread& creator : creators) creator.join();
     const UserTextProtector reader(keyFile);
@@ -205,7 +206,8 @@ TEST_P(UnusableKey, IsRefusedForEveryUseAndLeftAsItWas) {
   GetParam().spoil(KeyFile());
   const std::string keyBytes = ReadBytes(KeyFile());
   const UserTextProtector protector(KeyFile());
-  const std::u16string expected = u"Cannot open file \"" + KeyFile().u16string() + u"\". " + std::u16string(GetParam().reason);
+  const std::u16string expected =
+      u"Cannot open file \"" + KeyFile().u16string() + u"\". " + std::u16string(GetParam().reason);
   for (const auto& use : {std::function<void()>([&] { protector.Protect(u"new secret"); }),
                           std::function<void()>([&] { protector.Unprotect(stored); })}) {
     try {
@@ -226,12 +228,11 @@ constexpr std::u16string_view kFolderReason =
 
 const UnusableKeyCase kUnusableKeyCases[] = {
     {"ReadableByOthers", [](const fs::path& key) { ::chmod(key.c_str(), 0644); }, kFileReason},
-    {"OwnedByAnotherUser", [](const fs::path& key) { ASSERT_EQ(::chown(key.c_str(), 65534, 65534), 0); },
-     kFileReason, true},
-    {"FolderOpenToOthers", [](const fs::path& key) { ::chmod(key.parent_path().c_str(), 0755); }, kFolderReason},
-    {"FolderOfAnotherUser",
-     [](const fs::path& key) { ASSERT_EQ(::chown(key.parent_path().c_str(), 65534, 65534), 0); }, kFolderReason,
+    {"OwnedByAnotherUser", [](const fs::path& key) { ASSERT_EQ(::chown(key.c_str(), 65534, 65534), 0); }, kFileReason,
      true},
+    {"FolderOpenToOthers", [](const fs::path& key) { ::chmod(key.parent_path().c_str(), 0755); }, kFolderReason},
+    {"FolderOfAnotherUser", [](const fs::path& key) { ASSERT_EQ(::chown(key.parent_path().c_str(), 65534, 65534), 0); },
+     kFolderReason, true},
     // A link could lead to anyone's file: it is not followed, even to a good key.
     {"SymbolicLink",
      [](const fs::path& key) {

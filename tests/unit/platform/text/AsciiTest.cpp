@@ -17,9 +17,9 @@ struct ClassCase {
 
 TEST(AsciiClasses, HoldExactlyTheirRanges) {
   const ClassCase kCases[] = {
-      {u'/', false, false}, {u'0', false, true},  {u'9', false, true},  {u':', false, false},
-      {u'@', false, false}, {u'A', true, false},  {u'Z', true, false},  {u'[', false, false},
-      {u'`', false, false}, {u'a', true, false},  {u'z', true, false},  {u'{', false, false},
+      {u'/', false, false},      {u'0', false, true},       {u'9', false, true},       {u':', false, false},
+      {u'@', false, false},      {u'A', true, false},       {u'Z', true, false},       {u'[', false, false},
+      {u'`', false, false},      {u'a', true, false},       {u'z', true, false},       {u'{', false, false},
       {u'\u00C9', false, false}, {u'\uFF21', false, false}, {u'\uFF10', false, false}, {u'\0', false, false},
   };
   for (const ClassCase& c : kCases) {
@@ -66,17 +66,14 @@ TEST_P(EqualsIgnoringAsciiCaseCases, FoldsAToZOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, EqualsIgnoringAsciiCaseCases,
-    testing::Values(CompareCase{"same", u"AppID", u"AppID", true},
-                    CompareCase{"otherCase", u"AppID", u"aPPid", true},
+    testing::Values(CompareCase{"same", u"AppID", u"AppID", true}, CompareCase{"otherCase", u"AppID", u"aPPid", true},
                     CompareCase{"firstAndLastLetters", u"AZ", u"az", true},
                     // Each is 0x20 from the other, as a case pair is.
-                    CompareCase{"atAndBacktick", u"@", u"`", false},
-                    CompareCase{"brackets", u"[", u"{", false},
+                    CompareCase{"atAndBacktick", u"@", u"`", false}, CompareCase{"brackets", u"[", u"{", false},
                     CompareCase{"digitsUnchanged", u"k1", u"K1", true},
                     CompareCase{"latin1CaseMatters", u"\u00C9", u"\u00E9", false},
                     CompareCase{"dottedCapitalI", u"\u0130", u"i", false},
-                    CompareCase{"prefixOnly", u"token", u"tokens", false},
-                    CompareCase{"empty", u"", u"", true}),
+                    CompareCase{"prefixOnly", u"token", u"tokens", false}, CompareCase{"empty", u"", u"", true}),
     [](const testing::TestParamInfo<CompareCase>& info) { return std::string(info.param.what); });
 
 TEST(AsciiLower, ChangesCapitalsOnly) {

@@ -12,9 +12,9 @@ TEST(HexDigitValue, ReadsBothCasesAndNothingElse) {
     char16_t unit;
     int value;
   } kCases[] = {
-      {u'0', 0},  {u'9', 9},  {u'A', 10}, {u'F', 15}, {u'a', 10},     {u'f', 15},     {u'/', -1},
-      {u':', -1}, {u'@', -1}, {u'G', -1}, {u'`', -1}, {u'g', -1},     {u' ', -1},     {u'\uFF10', -1},
-      {u'\uFF21', -1}, {u'\u0660', -1},  // full-width digit and letter, Arabic-Indic zero
+      {u'0', 0},  {u'9', 9},       {u'A', 10},      {u'F', 15},      {u'a', 10}, {u'f', 15},
+      {u'/', -1}, {u':', -1},      {u'@', -1},      {u'G', -1},      {u'`', -1}, {u'g', -1},
+      {u' ', -1}, {u'\uFF10', -1}, {u'\uFF21', -1}, {u'\u0660', -1},  // full-width digit and letter, Arabic-Indic zero
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(HexDigitValue(c.unit), c.value) << static_cast<int>(c.unit);

@@ -31,18 +31,17 @@ std::u16string Repeated(std::u16string_view piece, std::size_t times) {
   return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, CountCharactersTest,
-    testing::Values(CountCase{"LatinAndChinese", u"Hello, 世界!", 7, 2},
-                    CountCase{"FullWidthPunctuation", u"你好，世界。ABC def 123", 9, 6},
-                    CountCase{"Empty", u"", 0, 0},
-                    CountCase{"EmojiCountsBothHalves", u"a\U0001F600", 1, 2},
-                    CountCase{"AccentedLetter", u"caf\u00E9", 3, 1},
-                    CountCase{"BlanksAndBreaksCountInNeither", u"\t \r\n\x01\x20", 0, 0},
-                    CountCase{"BoundariesOfTheLetterRange", u"\x21\x7E\x20\x7F", 2, 1},
-                    CountCase{"HighestUnit", u"\uFFFF", 0, 1},
-                    CountCase{"LongMixedText", Repeated(u"汉a \r\n", 3001), 3001, 3001}),
-    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, CountCharactersTest,
+                         testing::Values(CountCase{"LatinAndChinese", u"Hello, 世界!", 7, 2},
+                                         CountCase{"FullWidthPunctuation", u"你好，世界。ABC def 123", 9, 6},
+                                         CountCase{"Empty", u"", 0, 0},
+                                         CountCase{"EmojiCountsBothHalves", u"a\U0001F600", 1, 2},
+                                         CountCase{"AccentedLetter", u"caf\u00E9", 3, 1},
+                                         CountCase{"BlanksAndBreaksCountInNeither", u"\t \r\n\x01\x20", 0, 0},
+                                         CountCase{"BoundariesOfTheLetterRange", u"\x21\x7E\x20\x7F", 2, 1},
+                                         CountCase{"HighestUnit", u"\uFFFF", 0, 1},
+                                         CountCase{"LongMixedText", Repeated(u"汉a \r\n", 3001), 3001, 3001}),
+                         [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 TEST(CountTexts, LabelsAreFollowedByTheDecimalCount) {
   EXPECT_EQ(LetterCountText(0), u"字母数:0");

@@ -53,24 +53,36 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadTextFileTest,
-    testing::Values(
-        FileCase{"Utf8Mark", "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD ok", u"你好 ok"},
-        FileCase{"Utf16LittleEndianMark", "\xFF\xFE\x60\x4F\x7D\x59\x0A\x00" "a\x00"s, u"你好\r\na"},
-        FileCase{"Utf16BigEndianMark", "\xFE\xFF\x4F\x60\x59\x7D\x00\x0D\x00" "a"s, u"你好\r\na"},
-        // Without a mark the ANSI code page reads it, which takes valid UTF-8 as UTF-8.
-        FileCase{"Utf8WithoutMark", "\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
-        FileCase{"Gb18030", "\xC4\xE3\xBA\xC3\xA3\xAC" "abc", u"你好，abc"},
-        FileCase{"OnlyTheMark", "\xEF\xBB\xBF", u""},
-        FileCase{"LoneLineFeeds", "a\nb\n", u"a\r\nb\r\n"},
-        FileCase{"LoneCarriageReturns", "a\rb", u"a\r\nb"},
-        FileCase{"CrLfKept", "a\r\nb", u"a\r\nb"},
-        FileCase{"MixedBreaks", "a\r\n\nb\r\rc\n\r", u"a\r\n\r\nb\r\n\r\nc\r\n\r\n"},
-        FileCase{"EndsAtTheFirstNul", "ab\nc\0de\0f"s, u"ab\r\nc"},
-        FileCase{"NulInUtf16", "\xFF\xFE" "a\x00\x00\x00" "b\x00"s, u"a"}),
+    testing::Values(FileCase{"Utf8Mark", "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD ok", u"你好 ok"},
+                    FileCase{"Utf16LittleEndianMark",
+                             "\xFF\xFE\x60\x4F\x7D\x59\x0A\x00"
+                             "a\x00"s,
+                             u"你好\r\na"},
+                    FileCase{"Utf16BigEndianMark",
+                             "\xFE\xFF\x4F\x60\x59\x7D\x00\x0D\x00"
+                             "a"s,
+                             u"你好\r\na"},
+                    // Without a mark the ANSI code page reads it, which takes valid UTF-8 as UTF-8.
+                    FileCase{"Utf8WithoutMark", "\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
+                    FileCase{"Gb18030",
+                             "\xC4\xE3\xBA\xC3\xA3\xAC"
+                             "abc",
+                             u"你好，abc"},
+                    FileCase{"OnlyTheMark", "\xEF\xBB\xBF", u""}, FileCase{"LoneLineFeeds", "a\nb\n", u"a\r\nb\r\n"},
+                    FileCase{"LoneCarriageReturns", "a\rb", u"a\r\nb"}, FileCase{"CrLfKept", "a\r\nb", u"a\r\nb"},
+                    FileCase{"MixedBreaks", "a\r\n\nb\r\rc\n\r", u"a\r\n\r\nb\r\n\r\nc\r\n\r\n"},
+                    FileCase{"EndsAtTheFirstNul", "ab\nc\0de\0f"s, u"ab\r\nc"},
+                    FileCase{"NulInUtf16",
+                             "\xFF\xFE"
+                             "a\x00\x00\x00"
+                             "b\x00"s,
+                             u"a"}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TextFolder, InvalidUtf8AfterTheMarkFailsWithTheNoMappingText) {
-  EXPECT_EQ(LoadError(Write("\xEF\xBB\xBF" "ab\xC3(")), kNoMappingMessage);
+  EXPECT_EQ(LoadError(Write("\xEF\xBB\xBF"
+                            "ab\xC3(")),
+            kNoMappingMessage);
 }
 
 TEST_F(TextFolder, AMissingFileNamesThePathAndTheReason) {

@@ -52,16 +52,15 @@ TEST_P(LoadingMemoryTest, HoldsAtMostSixBytesPerByteOfTheFile) {
   EXPECT_LE(peak, 6 * fileSize + 65536) << "for a file of " << fileSize << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, LoadingMemoryTest,
-    testing::Values(FileForm{"AsciiLoneLineFeeds", "", "a\n"}, FileForm{"OnlyLineFeeds", "", "\n"},
-                    FileForm{"Utf8MarkChinese", "\xEF\xBB\xBF", "\xE4\xBD\xA0\n"},
-                    // Not valid UTF-8, so read as GB18030 after the attempt.
-                    FileForm{"Gb18030LoneCarriageReturns", "", "\xC4\xE3\r"},
-                    FileForm{"Gb18030InvalidBytes", "", "\xFF\r"},
-                    FileForm{"Utf16LittleEndianLineFeeds", "\xFF\xFE", "\x0A\x00"s},
-                    FileForm{"Utf16BigEndianText", "\xFE\xFF", "\x4F\x60"}),
-    [](const testing::TestParamInfo<FileForm>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, LoadingMemoryTest,
+                         testing::Values(FileForm{"AsciiLoneLineFeeds", "", "a\n"}, FileForm{"OnlyLineFeeds", "", "\n"},
+                                         FileForm{"Utf8MarkChinese", "\xEF\xBB\xBF", "\xE4\xBD\xA0\n"},
+                                         // Not valid UTF-8, so read as GB18030 after the attempt.
+                                         FileForm{"Gb18030LoneCarriageReturns", "", "\xC4\xE3\r"},
+                                         FileForm{"Gb18030InvalidBytes", "", "\xFF\r"},
+                                         FileForm{"Utf16LittleEndianLineFeeds", "\xFF\xFE", "\x0A\x00"s},
+                                         FileForm{"Utf16BigEndianText", "\xFE\xFF", "\x4F\x60"}),
+                         [](const testing::TestParamInfo<FileForm>& info) { return std::string(info.param.name); });
 
 class TooLargeFile : public ScratchFolderTest {};
 
