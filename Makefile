@@ -31,8 +31,8 @@ format-check:
 	@$(SOURCES) | xargs -0 clang-format --dry-run -Werror || \
 	  { echo "Some sources are laid out otherwise: make format lays them out." >&2; exit 1; }
 
-# Day to day: the build and its whole test suite.
-check: build
+# Day to day: the layout, the build and its whole test suite.
+check: format-check build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Everything CI checks: the suite, the package, the fuzzers from their
