@@ -19,6 +19,11 @@ void Prepare();
 // file name survives).
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
+// Blanks the value of `option` ("--token T" or "--token=T") in the process's
+// own argument list, once the arguments are read: on Linux any user can read a
+// process's command line, and a token is a secret.
+void HideOptionValue(int argc, char** argv, std::string_view option);
+
 bool StandardErrorIsTerminal();
 
 void WriteStandardOutput(std::string_view utf8);

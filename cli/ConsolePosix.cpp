@@ -40,6 +40,19 @@ void Prepare() {
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
+void HideOptionValue(int argc, char** argv, std::string_view option) {
+  const auto blank = [](char* value) { std::memset(value, '*', std::strlen(value)); };
+  for (int at = 1; at < argc; ++at) {
+    const std::string_view argument = argv[at];
+    if (argument == "--") break;  // what follows are file names
+    if (argument == option && at + 1 < argc) {
+      blank(argv[++at]);
+    } else if (argument.size() > option.size() && argument.starts_with(option) && argument[option.size()] == '=') {
+      blank(argv[at] + option.size() + 1);
+    }
+  }
+}
+
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void WriteStandardOutput(std::string_view utf8) { std::cout << utf8 << std::flush; }

@@ -60,6 +60,11 @@ std::vector<std::string> Utf8Arguments(int, char**) {
   return arguments;
 }
 
+// Windows shows a process's command line to its own user and to
+// administrators only, and keeps it apart from argv, so there is nothing of
+// the kind to blank.
+void HideOptionValue(int, char**, std::string_view) {}
+
 bool StandardErrorIsTerminal() { return ::_isatty(_fileno(stderr)) != 0; }
 
 void WriteStandardOutput(std::string_view utf8) { Write(stdout, utf8); }

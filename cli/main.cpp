@@ -15,5 +15,7 @@ int main(int argc, char** argv) {
   world.programFolder = &ProgramFolder;
   world.protector = ProgramProtector();
   world.standardErrorIsTerminal = console::StandardErrorIsTerminal();
-  return RunSay(console::Utf8Arguments(argc, argv), world);
+  const std::vector<std::string> arguments = console::Utf8Arguments(argc, argv);
+  console::HideOptionValue(argc, argv, "--token");
+  return RunSay(arguments, world);
 }

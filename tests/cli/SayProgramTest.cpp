@@ -312,6 +312,34 @@ TEST_F(SayProgramTest, CtrlCDuringALongFileEndsAtOnceLeavingNothing) {
   EXPECT_EQ(Listing(book_), std::set<std::string>{"long.txt"}) << "no output, no temporary";
 }
 
+// Any user can read a process's command line: a token given there is blanked
+// once read, in both forms of the option.
+TEST_F(SayProgramTest, ATokenOnTheCommandLineIsNotLeftInTheProcessList) {
+  WriteFile(book_ / "a.txt", "你好。");
+  for (const std::vector<std::string>& given :
+       {std::vector<std::string>{"--token", "24.secret-token"}, std::vector<std::string>{"--token=24.secret-token"}}) {
+    wire::FakeService service = SynthesisService(AudioReply(audio_), 500ms);
+    std::string commandLine;
+    RunHow how;
+    how.during = [&](pid_t pid) {
+      // Its request is on its way: the arguments were read long before.
+      if (service.Requests().empty()) return false;
+      commandLine = ReadFile(std::filesystem::path("/proc") / std::to_string(pid) / "cmdline");
+      return true;
+    };
+    std::vector<std::string> arguments = given;
+    arguments.push_back(Book("a.txt"));
+    const Ran ran = Run(arguments, how);
+    service.Stop();
+
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    ASSERT_THAT(commandLine, HasSubstr("--token"));
+    EXPECT_THAT(commandLine, Not(HasSubstr("secret"))) << given[0];
+    ASSERT_EQ(service.Requests().size(), 1u);
+    EXPECT_THAT(service.Requests()[0], HasSubstr("tok=24.secret-token&")) << "the token itself still goes out";
+  }
+}
+
 TEST_F(SayProgramTest, ATokenItRequestsIsTheWindowsAndTheWindowsIsItsOwn) {
   const auto protector = ProgramProtector();
   WriteFile(book_ / "a.txt", "text");
