@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,9 +47,31 @@ struct LrcLine {
   std::string text;
 };
 
+// "[mm:ss.xx]text", at least two digits of minutes and seconds below 60:
+// the time in hundredths and the text. (Read by hand: GCC 12 warns inside
+// <regex> under the sanitizers' flags.)
+std::optional<LrcLine> ParseLrcLine(const std::string& line) {
+  const auto digits = [&line](std::size_t from, std::size_t to) {
+    return to <= line.size() && from < to &&
+           std::all_of(line.begin() + static_cast<std::ptrdiff_t>(from), line.begin() + static_cast<std::ptrdiff_t>(to),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::size_t colon = line.find(':');
+  if (line.empty() || line[0] != '[' || colon == std::string::npos || colon < 3 || !digits(1, colon)) return {};
+  const std::size_t seconds = colon + 1;
+  if (!digits(seconds, seconds + 2) || line.size() < seconds + 6 || line[seconds + 2] != '.' ||
+      !digits(seconds + 3, seconds + 5) || line[seconds + 5] != ']') {
+    return {};
+  }
+  const long long minutes = std::stoll(line.substr(1, colon - 1));
+  const long long wholeSeconds = std::stoll(line.substr(seconds, 2));
+  if (wholeSeconds >= 60) return {};
+  return LrcLine{minutes * 6000 + wholeSeconds * 100 + std::stoll(line.substr(seconds + 3, 2)),
+                 line.substr(seconds + 6)};
+}
+
 std::vector<LrcLine> ReadLrc(const std::string& bytes) {
   std::vector<LrcLine> lines;
-  const std::regex form(R"(\[(\d{2,}):(\d{2})\.(\d{2})\]([^\r\n]*))");
   std::size_t at = 0;
   while (at < bytes.size()) {
     const std::size_t end = bytes.find("\r\n", at);
@@ -57,13 +79,13 @@ std::vector<LrcLine> ReadLrc(const std::string& bytes) {
       ADD_FAILURE() << "a line without CR LF";
       break;
     }
-    std::smatch match;
     const std::string line = bytes.substr(at, end - at);
-    if (!std::regex_match(line, match, form) || std::stoi(match[2]) >= 60) {
+    const std::optional<LrcLine> parsed = ParseLrcLine(line);
+    if (!parsed || parsed->text.find_first_of("\r\n") != std::string::npos) {
       ADD_FAILURE() << "not an LRC line: " << line;
       break;
     }
-    lines.push_back({std::stoll(match[1]) * 6000 + std::stoll(match[2]) * 100 + std::stoll(match[3]), match[4]});
+    lines.push_back(*parsed);
     at = end + 2;
   }
   return lines;
