@@ -1,6 +1,10 @@
 #include "cli/Say.h"
 
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <variant>
+#include <vector>
 
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
@@ -27,6 +31,31 @@ InputFile InputOf(const std::string& name, const SayOptions& options) {
   return input;
 }
 
+std::filesystem::path Resolved(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return error ? std::filesystem::absolute(path, error) : resolved;
+}
+
+// An output that is an input of the run, or another input's output, would
+// replace what the run was given or has just written: it is refused before
+// any request. Its name, if so.
+std::optional<std::filesystem::path> ClashingOutput(const std::vector<InputFile>& inputs, const SayOptions& options) {
+  std::set<std::filesystem::path> taken;
+  for (const InputFile& input : inputs) {
+    if (input.path) taken.insert(Resolved(*input.path));
+  }
+  for (const InputFile& input : inputs) {
+    std::vector<std::filesystem::path> outputs{input.mp3};
+    if (options.srt) outputs.push_back(SubtitlePathOf(input.mp3, ".srt"));
+    if (options.lrc) outputs.push_back(SubtitlePathOf(input.mp3, ".lrc"));
+    for (const std::filesystem::path& output : outputs) {
+      if (!taken.insert(Resolved(output)).second) return output;
+    }
+  }
+  return std::nullopt;
+}
+
 std::variant<std::u16string, NoRunToken> TokenOf(const SayOptions& options, const SayWorld& world) {
   if (options.token) return *options.token;
   try {
@@ -51,6 +80,12 @@ int RunSay(const std::vector<std::string>& arguments, const SayWorld& world) {
     return Code(end->status);
   }
   const SayOptions& options = std::get<SayOptions>(parsed);
+  std::vector<InputFile> inputs;
+  for (const std::string& name : options.inputs) inputs.push_back(InputOf(name, options));
+  if (const std::optional<std::filesystem::path> clash = ClashingOutput(inputs, options)) {
+    Complain(u"输出文件 " + clash->u16string() + u" 会替换本次的一个输入文件或另一个输出文件.");
+    return Code(ExitStatus::Usage);
+  }
 
   std::variant<std::u16string, NoRunToken> token = TokenOf(options, world);
   if (const auto* none = std::get_if<NoRunToken>(&token)) {
@@ -67,8 +102,8 @@ int RunSay(const std::vector<std::string>& arguments, const SayWorld& world) {
 
   ProgressLine progress(world.standardErrorIsTerminal && !options.quiet);
   ExitStatus first = ExitStatus::Written;
-  for (const std::string& name : options.inputs) {
-    const ExitStatus status = SayFile(InputOf(name, options), settings, progress);
+  for (const InputFile& input : inputs) {
+    const ExitStatus status = SayFile(input, settings, progress);
     if (first == ExitStatus::Written) first = status;
   }
   return Code(first);

@@ -312,6 +312,31 @@ TEST_F(SayProgramTest, CtrlCDuringALongFileEndsAtOnceLeavingNothing) {
   EXPECT_EQ(Listing(book_), std::set<std::string>{"long.txt"}) << "no output, no temporary";
 }
 
+// Outputs that would replace an input of the run, or each other, are refused
+// before any request, every file left as it was.
+TEST_F(SayProgramTest, AnOutputThatWouldReplaceAnInputOrAnotherOutputIsRefused) {
+  WriteFile(book_ / "a.mp3", "text named as audio");
+  WriteFile(book_ / "b.txt", "text");
+  WriteFile(book_ / "b.md", "text");
+  WriteFile(book_ / "c.srt", "text named as subtitles");
+  const std::set<std::string> given{"a.mp3", "b.txt", "b.md", "c.srt"};
+  for (const std::vector<std::string>& inputs :
+       {std::vector<std::string>{Book("a.mp3")}, std::vector<std::string>{Book("b.txt"), Book("b.md")},
+        std::vector<std::string>{"--srt", Book("c.srt")}}) {
+    wire::FakeService service = SynthesisService(AudioReply(audio_));
+    std::vector<std::string> arguments{"--token", "t"};
+    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+    const Ran ran = Run(arguments);
+    service.Stop();
+
+    EXPECT_EQ(ran.status, 1) << inputs.back();
+    EXPECT_THAT(ran.err, HasSubstr("会替换")) << inputs.back();
+    EXPECT_TRUE(service.Requests().empty()) << inputs.back();
+    EXPECT_EQ(Listing(book_), given) << inputs.back();
+  }
+  EXPECT_EQ(ReadFile(book_ / "a.mp3"), "text named as audio");
+}
+
 // Any user can read a process's command line: a token given there is blanked
 // once read, in both forms of the option.
 TEST_F(SayProgramTest, ATokenOnTheCommandLineIsNotLeftInTheProcessList) {
