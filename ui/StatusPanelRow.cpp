@@ -13,6 +13,9 @@ StatusPanelRow::StatusPanelRow(QStatusBar* bar, const std::vector<int>& widths)
   for (std::size_t index = 0; index < widths.size(); ++index) {
     auto* panel = new StatusPanel(bar);
     panel->setObjectName(QStringLiteral("StatusPanel%1").arg(index));
+    // Set, not inherited: under a style sheet a control does not take its
+    // parent's font.
+    panel->setFont(bar->font());
     // Below the size grip, which the last panel runs under.
     panel->lower();
     panels_.push_back(panel);

@@ -73,6 +73,18 @@ QFont WindowFont(int pixelSize) {
   return font;
 }
 
+// The status bar's font as the system gives it, read before the window's font
+// becomes the application's, with all of it set: a font that sets nothing is
+// taken for no font of the widget's own.
+QFont SystemStatusBarFont() {
+  static const QFont font = [] {
+    QFont system = QApplication::font("QStatusBar");
+    system.setResolveMask(QFont::AllPropertiesResolved);
+    return system;
+  }();
+  return font;
+}
+
 // Labels size themselves to their text, as classic labels do: the stored width
 // fits Tahoma, and a wider fallback font must not cut the text off. The text
 // is measured once; a label's own size hint lays it out three times.
@@ -125,7 +137,14 @@ TForm1::TForm1(Services services, QWidget* parent)
       synthesisPage_(std::make_unique<Ui::SynthesisPage>()),
       aboutPage_(std::make_unique<Ui::AboutPage>()),
       services_(std::move(services)) {
-  // The font first, so the controls are built in it rather than re-laid out.
+  // Under the application's style sheet a control takes the application's
+  // font, not its parent's (only Qt's own inner widgets inherit theirs). So
+  // the window's font becomes the application's before any control is built:
+  // each control then has it, and is laid out once in it. The status bar
+  // keeps the system's.
+  const QFont statusBarFont = SystemStatusBarFont();
+  QApplication::setFont(WindowFont(11));
+  // The window itself was made before, in the font it had then.
   setFont(WindowFont(11));
   ui_->setupUi(this);
   // Each page's controls are built straight into their page. Built apart and
@@ -136,7 +155,7 @@ TForm1::TForm1(Services services, QWidget* parent)
   aboutPage_->setupUi(ui_->TabSheet2);
   PutBottomButtonsAfter(synthesisPage_->Button12);
   synthesisPage_->Memo_text->setFont(WindowFont(13));
-  ui_->StatusBar1->setFont(QApplication::font("QStatusBar"));
+  ui_->StatusBar1->setFont(statusBarFont);
   synthesisPage_->MediaPlayer1->SetBackendFactory(services_.makePlayer);
 
   // The last panel's stored width plays no part: it runs to the bar's end.

@@ -3,6 +3,8 @@
 // window starts under it.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -173,6 +175,48 @@ class ApplicationTest : public QObject {
     lists.front()->hidePopup();
   }
 
+  // Under the style, as the program starts: every control is in the window's
+  // font, but the text box in its own and the status bar in the system's, in a
+  // second window too.
+  void EveryControlHasTheWindowsFontUnderTheStyle() {
+    for (int window = 0; window < 2; ++window) {
+      testing::FakeWorld world;
+      const std::unique_ptr<TForm1> form = CreateMainWindow(*qApp, QStringLiteral("TabletDark"), world.MakeServices());
+      form->show();
+      QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+      auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+      pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("TabSheet3")));
+      auto* list = form->findChild<QComboBox*>(QStringLiteral("ComboBox_per"));
+      list->showPopup();
+      const QFont windowFont = form->font();
+      QCOMPARE(windowFont.pixelSize(), 11);
+
+      QWidget* const memo = form->findChild<QWidget*>(QStringLiteral("Memo_text"));
+      QWidget* const statusBar = form->findChild<QWidget*>(QStringLiteral("StatusBar1"));
+      QList<QWidget*> controls = form->findChildren<QWidget*>();
+      controls.append(list->findChild<QAbstractItemView*>());
+      int checked = 0;
+      for (QWidget* control : controls) {
+        if (control == memo || memo->isAncestorOf(control) || statusBar->isAncestorOf(control)) continue;
+        const QFont expected = control == statusBar ? systemStatusBarFont_ : windowFont;
+        QVERIFY2(control->font().families() == expected.families() &&
+                     control->font().pixelSize() == expected.pixelSize() &&
+                     control->font().pointSizeF() == expected.pointSizeF(),
+                 qPrintable(
+                     QStringLiteral("%1 %2: %3")
+                         .arg(control->metaObject()->className(), control->objectName(), control->font().toString())));
+        ++checked;
+      }
+      QVERIFY(checked > 40);
+      QCOMPARE(memo->font().pixelSize(), 13);
+      QCOMPARE(memo->font().families(), windowFont.families());
+      for (QWidget* panel : statusBar->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^StatusPanel")))) {
+        QCOMPARE(panel->font(), systemStatusBarFont_);
+      }
+      list->hidePopup();
+    }
+  }
+
   void WindowIconIsReadFromTheResources() {
     const QIcon icon = LoadWindowIcon();
     QVERIFY(!icon.isNull());
@@ -184,6 +228,8 @@ class ApplicationTest : public QObject {
 
  private:
   std::shared_ptr<testing::RecordingPrompts> prompts_;
+  // Read before any window is made.
+  const QFont systemStatusBarFont_ = QApplication::font("QStatusBar");
 };
 
 }  // namespace quillora
