@@ -122,10 +122,11 @@ class Fetches {
   }
 
   // The first held piece's outcome once it is there; nullopt when the stop
-  // comes first.
+  // comes first. Nothing is held only when the stop came before a piece
+  // could start, and the wait then asks once more, stopped.
   std::optional<PieceOutcome> TakeFirst(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    const bool came = came_.wait(lock, stop, [this] { return slots_.front().outcome.has_value(); });
+    const bool came = came_.wait(lock, stop, [this] { return !slots_.empty() && slots_.front().outcome.has_value(); });
     if (!came || stop.stop_requested()) return std::nullopt;
     Slot first = std::move(slots_.front());
     slots_.pop_front();

@@ -90,6 +90,7 @@ class LongSynthesisRun : public ScratchFolderTest {
     };
     events.ended = [this](const LongSynthesisEnd& end) { end_ = end; };
     synthesis_.emplace(Requests(pieces), std::move(settings), std::move(events));
+    if (stopAtOnce_) synthesis_->Stop();
     RunPostedUntilEnded();
     return *end_;
   }
@@ -131,6 +132,7 @@ class LongSynthesisRun : public ScratchFolderTest {
   std::vector<std::chrono::milliseconds> waits_;
   std::function<void()> onWait_;
   bool realWaits_ = false;
+  bool stopAtOnce_ = false;  // stopped as soon as it is made
   std::vector<std::string> log_;
   std::uintmax_t fileWhenPosted_ = 0;
   std::vector<std::pair<std::size_t, std::uintmax_t>> startedWithFile_;  // each piece started, the file then
@@ -294,6 +296,23 @@ TEST_F(LongSynthesisRun, AStopDuringAWaitEndsTheSynthesisWithNoRequestAfterIt) {
   EXPECT_EQ(sent_.size(), 2u);
   EXPECT_EQ(end.piecesWritten, 1u);
   EXPECT_EQ(ReadWholeFile(Path()).substr(came_[0].audioStart), PieceAudio('a'));
+}
+
+// 停止 or a close at once after 生成 ends it stopped, most often before the
+// worker has started a piece; what came before the stop is kept. Which comes
+// first is the threads' race, so it is run many times.
+TEST_F(LongSynthesisRun, AStopAtOnceEndsItKeepingWhatCame) {
+  stopAtOnce_ = true;
+  for (int round = 0; round < 50; ++round) {
+    end_.reset();
+    came_.clear();
+    std::filesystem::remove(Path());
+    const LongSynthesisEnd end = Run(3);
+    const bool stopped = std::holds_alternative<SynthesisStopped>(end.outcome);
+    EXPECT_TRUE(stopped || end.piecesWritten == 3u) << "round " << round;
+    EXPECT_EQ(end.piecesWritten, came_.size()) << "round " << round;
+    EXPECT_EQ(std::filesystem::exists(Path()), end.piecesWritten > 0) << "round " << round;
+  }
 }
 
 // Several pieces in flight against a sender that holds each piece's first
