@@ -78,11 +78,15 @@ std::optional<fs::path> NewestWholeTemporary(const fs::path& target) {
 
 void RemoveLeftoverTemporaries(const fs::path& target) {
   std::error_code ignored;
-  std::vector<fs::directory_entry> leftovers = Temporaries(target, HalfSuffix());
-  if (fs::is_regular_file(target, ignored)) {
-    for (fs::directory_entry& whole : Temporaries(target, WholeSuffix())) leftovers.push_back(std::move(whole));
+  const fs::file_time_type writtenBefore = fs::file_time_type::clock::now() - kLeftoverAge;
+  for (const fs::directory_entry& half : Temporaries(target, HalfSuffix())) {
+    std::error_code error;
+    const fs::file_time_type written = half.last_write_time(error);
+    if (!error && written < writtenBefore) fs::remove(half.path(), ignored);
   }
-  for (const fs::directory_entry& leftover : leftovers) fs::remove(leftover.path(), ignored);
+  if (fs::is_regular_file(target, ignored)) {
+    for (const fs::directory_entry& whole : Temporaries(target, WholeSuffix())) fs::remove(whole.path(), ignored);
+  }
 }
 
 }  // namespace quillora

@@ -2,6 +2,7 @@
 // the target, then renames it over the target.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -19,10 +20,17 @@ std::filesystem::path WholeTemporaryPath(const std::filesystem::path& temporary)
 // The newest whole temporary of the target, if any.
 std::optional<std::filesystem::path> NewestWholeTemporary(const std::filesystem::path& target);
 
+// A half-written temporary last written this long ago is no live save's: a
+// save writes its few bytes and renames them at once. A younger one may be
+// another process's save under way (two windows' 获取Token, parallel
+// quillora-say runs), whose rename would fail without it.
+inline constexpr std::chrono::minutes kLeftoverAge{1};
+
 // A save killed before its rename leaves its temporary file behind; saves of
-// the same target clear such leftovers, so they do not pile up. A whole one
-// goes only while the target is there: without the target it may be the only
-// copy of the file. Those of other targets are left alone.
+// the same target clear such leftovers once they are kLeftoverAge old, so they
+// do not pile up. A whole one goes only while the target is there: without the
+// target it may be the only copy of the file. Those of other targets are left
+// alone.
 void RemoveLeftoverTemporaries(const std::filesystem::path& target);
 
 }  // namespace quillora

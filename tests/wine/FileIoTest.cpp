@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/error/UserFacingError.h"
 #include "tests/support/files/ScratchFolder.h"
 
@@ -71,6 +73,9 @@ TEST_F(FileIoWindows, ReplaceClearsTheLeftoversOfAKilledSave) {
   const auto file = folder_ / "set.dat";
   WriteFile(folder_ / ".set.dat.12345.tmp", "half of a save");
   WriteFile(folder_ / ".Config.ini.6789.tmp", "another file's");
+  for (const char* leftover : {".set.dat.12345.tmp", ".Config.ini.6789.tmp"}) {
+    BackDate(folder_ / leftover, std::chrono::minutes(2));
+  }
   ReplaceFileAtomically(file, "new");
   EXPECT_FALSE(std::filesystem::exists(folder_ / ".set.dat.12345.tmp"));
   EXPECT_TRUE(std::filesystem::exists(folder_ / ".Config.ini.6789.tmp"));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/SaveTemporaries.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/protect/UserTextProtector.h"
 #include "settings/Credentials.h"
@@ -118,10 +120,12 @@ INSTANTIATE_TEST_SUITE_P(Windows, SaveWhileReplaceFails, ::testing::ValuesIn(kRe
 using SaveTemporariesWindows = ScratchFolderTest;
 
 // A killed save may leave a temporary half written: it is never read in place
-// of the file, whether the file is there or not, and the next save clears it.
+// of the file, whether the file is there or not, and the next save clears it
+// once it is old enough to be no live save's.
 TEST_F(SaveTemporariesWindows, AHalfWrittenTemporaryIsNeverRead) {
   const fs::path file = folder_ / "set.dat";
   WriteFile(folder_ / ".set.dat.12345.tmp", "token=QDPAPI1:AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAA");
+  BackDate(folder_ / ".set.dat.12345.tmp", kLeftoverAge + std::chrono::minutes(1));
   EXPECT_EQ(SavedFile(file), file);
   WriteFile(file, "old");
   EXPECT_EQ(SavedFile(file), file);

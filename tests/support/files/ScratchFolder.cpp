@@ -58,6 +58,10 @@ void ScratchFolderTest::SetUp() {
 
 void ScratchFolderTest::TearDown() { Remove(folder_); }
 
+void BackDate(const fs::path& file, std::chrono::minutes age) {
+  fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+}
+
 void WriteFile(const fs::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -24,6 +25,10 @@ class ScratchFolderTest : public ::testing::Test {
 // Creates the file (its mode from the umask) or empties it, then writes the
 // bytes; throws std::runtime_error when it cannot.
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Sets the file's last write time back by the age, as a file left by a save
+// killed that long ago.
+void BackDate(const std::filesystem::path& file, std::chrono::minutes age);
 
 // Takes every write permission from the file: a read-only file on Windows,
 // mode 0444 for a file made with 0644 elsewhere.

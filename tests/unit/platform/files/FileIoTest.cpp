@@ -1,8 +1,10 @@
 #include "platform/files/FileIo.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
+#include <chrono>
 #include <utility>
 
 #include "platform/error/UserFacingError.h"
@@ -31,6 +33,9 @@ TEST_F(FileIo, ReplaceClearsTheLeftoversOfAKilledSave) {
   const fs::path file = folder_ / "set.dat";
   WriteFile(folder_ / ".set.dat.12345.tmp", "half of a save");
   WriteFile(folder_ / ".Config.ini.6789.tmp", "another file's");
+  for (const char* leftover : {".set.dat.12345.tmp", ".Config.ini.6789.tmp"}) {
+    BackDate(folder_ / leftover, std::chrono::minutes(2));
+  }
   ReplaceFileAtomically(file, "new");
   EXPECT_FALSE(fs::exists(folder_ / ".set.dat.12345.tmp"));
   EXPECT_TRUE(fs::exists(folder_ / ".Config.ini.6789.tmp"));

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/files/FileIo.h"
 #include "tests/support/files/ScratchFolder.h"
@@ -18,7 +22,7 @@ class SaveTemporaries : public ScratchFolderTest {
   fs::path Whole(const char* number, int minutesAgo) const {
     const fs::path path = folder_ / (std::string(".set.dat.") + number + ".saved");
     WriteFile(path, number);
-    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
+    BackDate(path, std::chrono::minutes(minutesAgo));
     return path;
   }
 
@@ -48,6 +52,7 @@ TEST_F(SaveTemporaries, TheNewestWholeOneStandsInForAMissingTarget) {
 
 TEST_F(SaveTemporaries, WholeOnesGoOnlyWhileTheTargetIsThere) {
   WriteFile(folder_ / ".set.dat.1.tmp", "half");
+  BackDate(folder_ / ".set.dat.1.tmp", std::chrono::minutes(2));
   WriteFile(folder_ / ".Config.ini.3.saved", "another file's");
   const fs::path whole = Whole("2", 1);
   RemoveLeftoverTemporaries(Target());
@@ -57,6 +62,42 @@ TEST_F(SaveTemporaries, WholeOnesGoOnlyWhileTheTargetIsThere) {
   RemoveLeftoverTemporaries(Target());
   EXPECT_FALSE(fs::exists(whole));
   EXPECT_TRUE(fs::exists(folder_ / ".Config.ini.3.saved"));
+}
+
+// A half-written temporary of moments ago may be another process's save under
+// way: removing it would fail that save.
+TEST_F(SaveTemporaries, HalfOnesWrittenWithinTheLeftoverAgeAreLeftToTheirSave) {
+  WriteFile(Target(), "the file");
+  WriteFile(folder_ / ".set.dat.1.tmp", "being written");
+  WriteFile(folder_ / ".set.dat.2.tmp", "left by a killed save");
+  BackDate(folder_ / ".set.dat.2.tmp", kLeftoverAge + std::chrono::minutes(1));
+  RemoveLeftoverTemporaries(Target());
+  EXPECT_TRUE(fs::exists(folder_ / ".set.dat.1.tmp"));
+  EXPECT_FALSE(fs::exists(folder_ / ".set.dat.2.tmp"));
+}
+
+// Programs saving the same file at once (two windows' 获取Token, parallel
+// quillora-say runs) each succeed; the file is one of their saves, whole.
+TEST_F(SaveTemporaries, SavesOfOneFileAtOnceAllSucceed) {
+  constexpr int kSaves = 300;
+  std::vector<std::string> failures(2);
+  {
+    std::vector<std::jthread> savers;
+    for (int saver = 0; saver < 2; ++saver) {
+      savers.emplace_back([&, saver] {
+        for (int save = 0; save < kSaves && failures[saver].empty(); ++save) {
+          try {
+            ReplaceFileAtomically(Target(), "saver " + std::to_string(saver));
+          } catch (const std::system_error& error) {
+            failures[saver] = error.what();
+          }
+        }
+      });
+    }
+  }
+  EXPECT_EQ(failures, std::vector<std::string>(2)) << "a save failed";
+  const std::string saved = ReadWholeFile(Target());
+  EXPECT_TRUE(saved == "saver 0" || saved == "saver 1") << saved;
 }
 
 }  // namespace
