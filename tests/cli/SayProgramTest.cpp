@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "platform/protect/ProgramProtector.h"
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/pki/TestPki.h"
+#include "tests/support/sound/Mp3Frames.h"
 #include "tests/support/wire/FakeService.h"
 #include "token/TokenCache.h"
 
@@ -91,6 +93,30 @@ std::set<std::string> Listing(const std::filesystem::path& folder) {
   return names;
 }
 
+// Audio of its own for each of the service's answers, in the order of its
+// connections: ten frames filled with a byte of the answer's own, so that the
+// file shows which answer each piece holds.
+std::vector<std::string> AnswersAudio(std::size_t answers) {
+  std::vector<std::string> audio(answers);
+  for (std::size_t answer = 0; answer < answers; ++answer) {
+    for (int frame = 0; frame < 10; ++frame)
+      audio[answer] += Frame(kMpeg2Layer3Mono, static_cast<char>(1 + answer % 250));
+  }
+  return audio;
+}
+
+// The pieces of the text the service read, in the text's order, each with
+// the last of its connections: the one it answered with audio.
+std::vector<std::pair<std::u16string, std::size_t>> PiecesRead(const std::vector<std::u16string>& texts,
+                                                               const std::u16string& text) {
+  std::map<std::u16string, std::size_t> last;
+  for (std::size_t connection = 0; connection < texts.size(); ++connection) last[texts[connection]] = connection;
+  std::vector<std::pair<std::u16string, std::size_t>> pieces(last.begin(), last.end());
+  std::sort(pieces.begin(), pieces.end(),
+            [&](const auto& one, const auto& other) { return text.find(one.first) < text.find(other.first); });
+  return pieces;
+}
+
 struct Ran {
   int status = -1;  // the exit code, or 128 + the signal that ended it
   std::string out, err;
@@ -131,6 +157,16 @@ class SayProgramTest : public ScratchFolderTest {
     wire::ServiceSettings settings = At(QUILLORA_SAY_SYNTHESIS_PORT);
     settings.concurrentConnections = true;
     return wire::FakeService(settings, wire::ReplyScript{std::move(reply), delay});
+  }
+
+  // Answering one request a second, the rest refused with its rate limit.
+  static wire::FakeService OneRequestASecond(const std::vector<std::string>& audio) {
+    wire::ServiceSettings settings = At(QUILLORA_SAY_SYNTHESIS_PORT);
+    settings.concurrentConnections = true;
+    settings.requestsPerSecond = 1;
+    std::vector<wire::ReplyScript> replies;
+    for (const std::string& answer : audio) replies.push_back({AudioReply(answer)});
+    return wire::FakeService(settings, std::move(replies));
   }
 
   Ran Run(std::vector<std::string> arguments, const RunHow& how = {}) {
@@ -264,6 +300,34 @@ TEST_F(SayProgramTest, AMissingFileAmongGoodOnesEndsWithTwoAfterTheOthers) {
   EXPECT_EQ(ran.status, 2);
   EXPECT_THAT(ran.err, HasSubstr("missing.txt"));
   EXPECT_EQ(Listing(book_), (std::set<std::string>{"a.txt", "a.mp3", "c.txt", "c.mp3"}));
+}
+
+// Against a service that answers one request a second, most of eight sent at
+// once are refused; their retries take turns, and the run ends with every
+// piece's audio in the text's order.
+TEST_F(SayProgramTest, EightJobsAgainstOneRequestASecondEndWithTheWholeText) {
+  const std::u16string text = LongText(950);
+  WriteFile(book_ / "long.txt", ToUtf8(text));
+  const std::vector<std::string> audio = AnswersAudio(100);
+  wire::FakeService service = OneRequestASecond(audio);
+  const Ran ran = Run({"--token", "t", "-j", "8", Book("long.txt")});
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  const std::vector<std::u16string> texts = service.ReadTexts();
+  const auto pieces = PiecesRead(texts, text);
+  ASSERT_EQ(pieces.size(), 9u);
+  EXPECT_GT(texts.size(), pieces.size()) << "the service refused some";
+  std::u16string read;
+  std::string inOrder;
+  for (const auto& [piece, connection] : pieces) {
+    read += piece;
+    inOrder += audio.at(connection);
+  }
+  EXPECT_TRUE(ToUtf8(read) == ToUtf8(text)) << "every piece read";
+  const std::string mp3 = ReadFile(book_ / "long.mp3");
+  ASSERT_TRUE(mp3.ends_with(inOrder));
+  EXPECT_LT(mp3.size() - inOrder.size(), audio[0].size()) << "a header frame before the pieces, nothing else";
 }
 
 TEST_F(SayProgramTest, WithoutTokenOrCredentialsItEndsWithThreeSayingWhatToDo) {
