@@ -262,9 +262,10 @@ TEST_F(SayProgramTest, ABatchOfThreeFilesBecomesMp3AndSrtBesideThem) {
   EXPECT_EQ(Listing(book_), (std::set<std::string>{"one.txt", "one.mp3", "one.srt", "two.txt", "two.mp3", "two.srt",
                                                    "three.txt", "three.mp3", "three.srt"}))
       << "no temporary is left";
-  // A text of one request keeps the reply as it came, as the window does.
-  EXPECT_EQ(ReadFile(book_ / "one.mp3"), audio_);
-  EXPECT_EQ(ReadFile(book_ / "two.mp3"), audio_);
+  // A text of one request is spoken as the pieces of a long one are: its
+  // reply's frames after the file's header frame.
+  EXPECT_TRUE(ReadFile(book_ / "one.mp3").ends_with(audio_));
+  EXPECT_TRUE(ReadFile(book_ / "two.mp3").ends_with(audio_));
   EXPECT_GT(ReadFile(book_ / "three.mp3").size(), audio_.size() * (texts.size() - 2) / 2);
 
   const std::string srt = ReadFile(book_ / "two.srt");
@@ -286,7 +287,7 @@ TEST_F(SayProgramTest, StandardInputGoesWhereMinusOSays) {
   EXPECT_EQ(ran.status, 0) << ran.err;
   ASSERT_EQ(service.ReadTexts().size(), 1u);
   EXPECT_EQ(ToUtf8(service.ReadTexts()[0]), ToUtf8(kGb18030Text));
-  EXPECT_EQ(ReadFile(book_ / "out.mp3"), audio_);
+  EXPECT_TRUE(ReadFile(book_ / "out.mp3").ends_with(audio_));
   EXPECT_THAT(ReadFile(book_ / "out.lrc"), HasSubstr("[00:00.00]"));
 }
 
@@ -328,6 +329,43 @@ TEST_F(SayProgramTest, EightJobsAgainstOneRequestASecondEndWithTheWholeText) {
   const std::string mp3 = ReadFile(book_ / "long.mp3");
   ASSERT_TRUE(mp3.ends_with(inOrder));
   EXPECT_LT(mp3.size() - inOrder.size(), audio[0].size()) << "a header frame before the pieces, nothing else";
+}
+
+// A file of one request is tried again as a piece of a long text is: after
+// a dropped connection, and against a service that answers one request a
+// second.
+TEST_F(SayProgramTest, AShortFileIsTriedAgainAfterADroppedConnection) {
+  WriteFile(book_ / "a.txt", "你好。");
+  wire::FakeService service(
+      At(QUILLORA_SAY_SYNTHESIS_PORT),
+      {wire::ReplyScript{std::string(), 0ms, 0, 0ms, wire::AfterReply::Reset}, wire::ReplyScript{AudioReply(audio_)}});
+  const Ran ran = Run({"--token", "t", Book("a.txt")});
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(service.Requests().size(), 2u);
+  EXPECT_TRUE(ReadFile(book_ / "a.mp3").ends_with(audio_));
+}
+
+TEST_F(SayProgramTest, SixShortFilesAgainstOneRequestASecondAreAllWritten) {
+  std::vector<std::string> arguments{"--token", "t"};
+  std::set<std::string> listing;
+  for (int file = 1; file <= 6; ++file) {
+    const std::string name = "f" + std::to_string(file);
+    WriteFile(book_ / (name + ".txt"), "第" + std::to_string(file) + "个文件。");
+    arguments.push_back(Book(name + ".txt"));
+    listing.insert({name + ".txt", name + ".mp3"});
+  }
+  wire::FakeService service = OneRequestASecond({audio_});
+  const Ran ran = Run(arguments);
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(Listing(book_), listing);
+  EXPECT_GT(service.Requests().size(), 6u) << "the service refused some";
+  for (int file = 1; file <= 6; ++file) {
+    EXPECT_TRUE(ReadFile(book_ / ("f" + std::to_string(file) + ".mp3")).ends_with(audio_)) << file;
+  }
 }
 
 TEST_F(SayProgramTest, WithoutTokenOrCredentialsItEndsWithThreeSayingWhatToDo) {
