@@ -84,31 +84,8 @@ class PostedCalls {
   std::deque<std::function<void()>> calls_;
 };
 
-// One request, its reply written as it came, as the window writes it.
-Spoken SpeakOneRequest(const std::string& request, std::u16string pieceText, const RunSettings& settings,
-                       const std::filesystem::path& file, ProgressLine& progress) {
-  SpeechReply reply = FetchSpeech(request, settings.synthesisRoute, settings.send);
-  if (const auto* error = std::get_if<ServiceError>(&reply)) return FailureOf(*error);
-  if (const auto* failure = std::get_if<NetworkFailure>(&reply)) return FailureOf(*failure);
-  const std::string& audio = std::get<http::Reply>(reply).body;
-  SpokenAudio spoken;
-  if (settings.srt || settings.lrc) {
-    std::optional<TimedReply> timed = TimeOneReply(std::move(pieceText), audio);
-    if (!timed) return FailureOf(UnusableAudio{0, JoinFault::NoAudio});
-    spoken.pieces.push_back(std::move(timed->piece));
-    spoken.sampleRate = timed->sampleRate;
-  }
-  try {
-    WritePrivateFile(file, audio);
-  } catch (const std::system_error& error) {
-    return FailureOf(WriteFailure{file, error.code()});
-  }
-  progress.Update(1, audio.size());
-  return spoken;
-}
-
-// Several requests, as the window's long texts: the pieces, their retries and
-// the file written as they come.
+// The requests, one or several, as the window's long texts: the pieces, their
+// retries and the file written as they come.
 Spoken SpeakPieces(std::vector<std::string> requests, std::vector<std::u16string> pieceTexts,
                    const RunSettings& settings, const std::filesystem::path& file, ProgressLine& progress) {
   PostedCalls calls;
@@ -192,9 +169,7 @@ std::optional<RunFailed> Say(const InputFile& input, const RunSettings& settings
 
   const std::filesystem::path temporary = NewTemporaryPath(input.mp3);
   console::HoldTemporary(kAudioSlot, temporary);
-  Spoken spoken = requests.size() == 1
-                      ? SpeakOneRequest(requests.front(), std::move(pieces.front()), settings, temporary, progress)
-                      : SpeakPieces(std::move(requests), std::move(pieces), settings, temporary, progress);
+  Spoken spoken = SpeakPieces(std::move(requests), std::move(pieces), settings, temporary, progress);
   std::error_code error;
   if (std::holds_alternative<SpokenAudio>(spoken)) {
     std::filesystem::rename(temporary, input.mp3, error);

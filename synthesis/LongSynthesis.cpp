@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -91,7 +93,7 @@ class Fetches {
  public:
   using Fetch = std::function<PieceOutcome(std::stop_token)>;
 
-  explicit Fetches(std::size_t jobs) : jobs_(std::max<std::size_t>(jobs, 1)) {}
+  Fetches() = default;
   // Every fetch still running is cancelled at once, then waited for.
   ~Fetches() {
     for (Slot& slot : slots_) slot.thread.request_stop();
@@ -102,9 +104,9 @@ class Fetches {
   // Whether another piece may start: fewer than the jobs allowed are held,
   // and none of them has failed (a failure ends the synthesis once its turn
   // comes, and nothing is asked for after it).
-  bool HasRoom() {
+  bool HasRoom(std::size_t jobs) {
     std::lock_guard lock(mutex_);
-    return slots_.size() < jobs_ && std::none_of(slots_.begin(), slots_.end(), [](const Slot& slot) {
+    return slots_.size() < jobs && std::none_of(slots_.begin(), slots_.end(), [](const Slot& slot) {
              return slot.outcome && !std::holds_alternative<http::Reply>(*slot.outcome);
            });
   }
@@ -134,12 +136,6 @@ class Fetches {
     return std::move(first.outcome);  // its thread is joined as `first` goes
   }
 
-  // For the rest of the synthesis.
-  void HalveJobs() {
-    std::lock_guard lock(mutex_);
-    jobs_ = std::max<std::size_t>(jobs_ / 2, 1);
-  }
-
  private:
   struct Slot {
     std::optional<PieceOutcome> outcome;
@@ -148,36 +144,148 @@ class Fetches {
 
   std::mutex mutex_;
   std::condition_variable_any came_;
-  std::size_t jobs_;
   // Only the worker adds and takes slots; a fetch thread sets its own outcome.
   std::deque<Slot> slots_;
+};
+
+// Who may send a request: a piece holds a turn from its first attempt to its
+// outcome, through the waits between its attempts, and sends only while no
+// more turns are held than the jobs allow, so the attempts in flight, retries
+// included, never exceed the jobs. The earliest piece waiting takes the next
+// free turn. A rate-limit reply halves the jobs for the rest of the synthesis
+// (a piece then holding a turn beyond them gives it back before its next
+// attempt), and while a refused piece waits out its limit no turn is taken:
+// nothing starts meanwhile.
+//
+// The fetch threads take and give back turns, the worker reads the jobs; this
+// object's lock alone guards its counts.
+class Turns {
+ public:
+  explicit Turns(std::size_t jobs) : jobs_(std::max<std::size_t>(jobs, 1)) {}
+
+  std::size_t Jobs() {
+    std::lock_guard lock(mutex_);
+    return jobs_;
+  }
+
+  // Returns once the piece may send, `holding` then true; false when the
+  // stop came first.
+  bool Take(std::size_t piece, bool& holding, std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (holding) {
+      if (held_ <= jobs_) return true;
+      GiveBackLocked(holding);
+    }
+    waiting_.insert(piece);
+    const bool free =
+        changed_.wait(lock, stop, [&] { return held_ < jobs_ && holds_ == 0 && *waiting_.begin() == piece; });
+    waiting_.erase(piece);
+    if (free && !stop.stop_requested()) {
+      ++held_;
+      holding = true;
+    }
+    // The piece waiting after this one may go now, or be the earliest.
+    changed_.notify_all();
+    return holding;
+  }
+
+  void GiveBack(bool& holding) {
+    std::lock_guard lock(mutex_);
+    GiveBackLocked(holding);
+  }
+
+  void HalveJobs() {
+    std::lock_guard lock(mutex_);
+    jobs_ = std::max<std::size_t>(jobs_ / 2, 1);
+  }
+
+  // Around a refused piece's wait.
+  void HoldBack() {
+    std::lock_guard lock(mutex_);
+    ++holds_;
+  }
+  void Resume() {
+    std::lock_guard lock(mutex_);
+    --holds_;
+    changed_.notify_all();
+  }
+
+ private:
+  void GiveBackLocked(bool& holding) {
+    if (!holding) return;
+    holding = false;
+    --held_;
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::size_t jobs_;
+  std::size_t held_ = 0;           // turns held
+  std::size_t holds_ = 0;          // refused pieces waiting out a rate limit
+  std::set<std::size_t> waiting_;  // pieces waiting for a turn
+};
+
+// A piece's turn, given back when its attempts end however they end.
+class Turn {
+ public:
+  Turn(Turns& turns, std::size_t piece) : turns_(turns), piece_(piece) {}
+  ~Turn() { turns_.GiveBack(holding_); }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+
+  bool Take(std::stop_token stop) { return turns_.Take(piece_, holding_, std::move(stop)); }
+
+ private:
+  Turns& turns_;
+  std::size_t piece_;
+  bool holding_ = false;  // only this piece's fetch thread touches it
 };
 
 bool IsRateLimit(const ServiceError& error) {
   return error.errNo == u"13" || error.errNo == u"15" || error.errNo == u"18";
 }
 
+// The wait after a piece's attempt `tries`: kFirstRetryWait doubled for each
+// attempt before it, drawn evenly within kRetryJitter of that either side.
+std::chrono::milliseconds RetryWait(int tries, std::mt19937& random) {
+  const double share =
+      static_cast<double>(random() - std::mt19937::min()) / (std::mt19937::max() - std::mt19937::min());
+  const auto time = std::chrono::duration<double, std::milli>(kFirstRetryWait * (1 << (tries - 1)));
+  return std::chrono::round<std::chrono::milliseconds>(time * (1 + kRetryJitter * (share * 2 - 1)));
+}
+
 // A piece's attempts, on its fetch's thread: its reply, or why the synthesis
 // ends. A rate limit leaves fewer requests in flight from then on.
-PieceOutcome FetchPiece(const LongSynthesisSettings& settings, const std::string& request, std::stop_token stop,
-                        Fetches& fetches) {
+PieceOutcome FetchPiece(const LongSynthesisSettings& settings, std::size_t piece, const std::string& request,
+                        std::stop_token stop, Turns& turns) {
   http::Route route = settings.route;
   route.stop = stop;
   // Each reply keeps its own limit; the whole file has none.
   const http::BodyLimitFor limit = SynthesisReplyLimit;
+  // The piece's own draws, whatever the other pieces' threads do.
+  std::seed_seq seeds{settings.jitterSeed, static_cast<std::uint32_t>(piece)};
+  std::mt19937 random(seeds);
+  Turn turn(turns, piece);
   for (int tries = 1;; ++tries) {
+    if (!turn.Take(stop)) return SynthesisStopped{};
     http::Outcome outcome = settings.send(route, limit, request);
     if (stop.stop_requested()) return SynthesisStopped{};
+    bool rateLimited = false;
     if (auto* reply = std::get_if<http::Reply>(&outcome)) {
       std::optional<ServiceError> error = FindServiceError(reply->contentType, reply->body);
       if (!error) return std::move(*reply);
-      if (IsRateLimit(*error)) fetches.HalveJobs();
+      rateLimited = IsRateLimit(*error);
+      if (rateLimited) turns.HalveJobs();
       if (tries == kPieceAttempts || !IsPassingServiceError(*error)) return *std::move(error);
     } else {
       auto& failure = std::get<http::Failure>(outcome);
       if (tries == kPieceAttempts || !IsPassingFailure(failure)) return NetworkFailure{std::move(failure)};
     }
-    if (!settings.wait(kFirstRetryWait * (1 << (tries - 1)), stop)) return SynthesisStopped{};
+    if (rateLimited) turns.HoldBack();
+    const bool waited = settings.wait(RetryWait(tries, random), stop);
+    if (rateLimited) turns.Resume();
+    if (!waited) return SynthesisStopped{};
   }
 }
 
@@ -224,13 +332,15 @@ void LongSynthesis::Run(std::stop_token stop) {
   JoinedFile file(settings_.audioPath);
   Mp3Join join;
   {
-    Fetches fetches(settings_.jobs);
+    // The turns outlive the fetches that take them.
+    Turns turns(settings_.jobs);
+    Fetches fetches;
     std::size_t started = 0;
     for (std::size_t index = 0; index < pieces; ++index) {
-      for (; started < pieces && !stop.stop_requested() && fetches.HasRoom(); ++started) {
+      for (; started < pieces && !stop.stop_requested() && fetches.HasRoom(turns.Jobs()); ++started) {
         settings_.post([events = events_, starting = PieceStarting{started, pieces}] { events->starting(starting); });
-        fetches.Start([this, &fetches, &request = requests_[started]](std::stop_token fetchStop) {
-          return FetchPiece(settings_, request, std::move(fetchStop), fetches);
+        fetches.Start([this, &turns, piece = started](std::stop_token fetchStop) {
+          return FetchPiece(settings_, piece, requests_[piece], std::move(fetchStop), turns);
         });
       }
       std::optional<PieceOutcome> outcome = fetches.TakeFirst(stop);

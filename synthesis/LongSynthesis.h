@@ -7,10 +7,14 @@
 // piece's fetch, takes the pieces back in order and posts each step. A fetch
 // thread owns its piece's requests and the waits between its attempts, and
 // hands back its outcome; the worker holds at most `jobs` pieces, on their
-// way or come, besides the join. The owner (the window's thread) owns this
-// object and hears of each step only through `post`, in order. Stop() and
-// the destructor end the worker, which cancels every fetch through its own
-// stop token and waits for it, before they return.
+// way or come, besides the join. The fetch threads share the turns at the
+// service, which own the current `jobs`, the count of pieces holding a turn
+// (a piece sends only while holding one), the pieces waiting for one and the
+// rate-limit holds, all behind the turns' own lock; the worker reads the jobs
+// from them. The owner (the window's thread) owns this object and hears of
+// each step only through `post`, in order. Stop() and the destructor end the
+// worker, which cancels every fetch through its own stop token and waits for
+// it, before they return.
 #pragma once
 
 #include <chrono>
@@ -19,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -32,9 +37,12 @@
 namespace quillora {
 
 // A failed attempt at a piece is tried again up to this many attempts in all,
-// after a wait that doubles from the first.
+// after a wait that doubles from the first, each drawn within kRetryJitter of
+// its time either side, so that pieces refused together are not tried again
+// together.
 inline constexpr int kPieceAttempts = 3;
 inline constexpr std::chrono::milliseconds kFirstRetryWait{1000};
+inline constexpr double kRetryJitter = 0.25;
 
 // Waits for the time unless the stop comes first; false when it came.
 using StoppableWait = std::function<bool(std::chrono::milliseconds, std::stop_token)>;
@@ -49,14 +57,18 @@ struct LongSynthesisSettings {
   std::filesystem::path audioPath;  // the temporary audio file to write
   Poster post;
   StoppableWait wait = &WaitUnlessStopped;
-  // The requests in flight at most; a rate-limit reply halves it for the
-  // rest of the synthesis, never below 1.
+  // The requests in flight at most, retries included; a rate-limit reply
+  // halves it for the rest of the synthesis, never below 1, and holds back
+  // the next start while its piece waits to try again.
   std::size_t jobs = 1;
+  // Where the waits' jitter is drawn from; a test fixes it to repeat a run.
+  std::uint32_t jitterSeed = std::random_device{}();
 };
 
-// A piece's request is about to go out (its first attempt). The pieces start
-// in the text's order; with several in flight, later pieces may start before
-// an earlier one has come.
+// A piece's request is about to go out (its first attempt, once it has its
+// turn among the requests in flight). The pieces start in the text's order;
+// with several in flight, later pieces may start before an earlier one has
+// come.
 struct PieceStarting {
   std::size_t index;  // from 0
   std::size_t pieces;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "platform/protect/ProgramProtector.h"
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/pki/TestPki.h"
+#include "tests/support/sound/Mp3Frames.h"
 #include "tests/support/wire/FakeService.h"
 #include "token/TokenCache.h"
 
@@ -91,6 +93,30 @@ std::set<std::string> Listing(const std::filesystem::path& folder) {
   return names;
 }
 
+// Audio of its own for each of the service's answers, in the order of its
+// connections: ten frames filled with a byte of the answer's own, so that the
+// file shows which answer each piece holds.
+std::vector<std::string> AnswersAudio(std::size_t answers) {
+  std::vector<std::string> audio(answers);
+  for (std::size_t answer = 0; answer < answers; ++answer) {
+    for (int frame = 0; frame < 10; ++frame)
+      audio[answer] += Frame(kMpeg2Layer3Mono, static_cast<char>(1 + answer % 250));
+  }
+  return audio;
+}
+
+// The pieces of the text the service read, in the text's order, each with
+// the last of its connections: the one it answered with audio.
+std::vector<std::pair<std::u16string, std::size_t>> PiecesRead(const std::vector<std::u16string>& texts,
+                                                               const std::u16string& text) {
+  std::map<std::u16string, std::size_t> last;
+  for (std::size_t connection = 0; connection < texts.size(); ++connection) last[texts[connection]] = connection;
+  std::vector<std::pair<std::u16string, std::size_t>> pieces(last.begin(), last.end());
+  std::sort(pieces.begin(), pieces.end(),
+            [&](const auto& one, const auto& other) { return text.find(one.first) < text.find(other.first); });
+  return pieces;
+}
+
 struct Ran {
   int status = -1;  // the exit code, or 128 + the signal that ended it
   std::string out, err;
@@ -131,6 +157,16 @@ class SayProgramTest : public ScratchFolderTest {
     wire::ServiceSettings settings = At(QUILLORA_SAY_SYNTHESIS_PORT);
     settings.concurrentConnections = true;
     return wire::FakeService(settings, wire::ReplyScript{std::move(reply), delay});
+  }
+
+  // Answering one request a second, the rest refused with its rate limit.
+  static wire::FakeService OneRequestASecond(const std::vector<std::string>& audio) {
+    wire::ServiceSettings settings = At(QUILLORA_SAY_SYNTHESIS_PORT);
+    settings.concurrentConnections = true;
+    settings.requestsPerSecond = 1;
+    std::vector<wire::ReplyScript> replies;
+    for (const std::string& answer : audio) replies.push_back({AudioReply(answer)});
+    return wire::FakeService(settings, std::move(replies));
   }
 
   Ran Run(std::vector<std::string> arguments, const RunHow& how = {}) {
@@ -226,9 +262,10 @@ TEST_F(SayProgramTest, ABatchOfThreeFilesBecomesMp3AndSrtBesideThem) {
   EXPECT_EQ(Listing(book_), (std::set<std::string>{"one.txt", "one.mp3", "one.srt", "two.txt", "two.mp3", "two.srt",
                                                    "three.txt", "three.mp3", "three.srt"}))
       << "no temporary is left";
-  // A text of one request keeps the reply as it came, as the window does.
-  EXPECT_EQ(ReadFile(book_ / "one.mp3"), audio_);
-  EXPECT_EQ(ReadFile(book_ / "two.mp3"), audio_);
+  // A text of one request is spoken as the pieces of a long one are: its
+  // reply's frames after the file's header frame.
+  EXPECT_TRUE(ReadFile(book_ / "one.mp3").ends_with(audio_));
+  EXPECT_TRUE(ReadFile(book_ / "two.mp3").ends_with(audio_));
   EXPECT_GT(ReadFile(book_ / "three.mp3").size(), audio_.size() * (texts.size() - 2) / 2);
 
   const std::string srt = ReadFile(book_ / "two.srt");
@@ -250,7 +287,7 @@ TEST_F(SayProgramTest, StandardInputGoesWhereMinusOSays) {
   EXPECT_EQ(ran.status, 0) << ran.err;
   ASSERT_EQ(service.ReadTexts().size(), 1u);
   EXPECT_EQ(ToUtf8(service.ReadTexts()[0]), ToUtf8(kGb18030Text));
-  EXPECT_EQ(ReadFile(book_ / "out.mp3"), audio_);
+  EXPECT_TRUE(ReadFile(book_ / "out.mp3").ends_with(audio_));
   EXPECT_THAT(ReadFile(book_ / "out.lrc"), HasSubstr("[00:00.00]"));
 }
 
@@ -264,6 +301,71 @@ TEST_F(SayProgramTest, AMissingFileAmongGoodOnesEndsWithTwoAfterTheOthers) {
   EXPECT_EQ(ran.status, 2);
   EXPECT_THAT(ran.err, HasSubstr("missing.txt"));
   EXPECT_EQ(Listing(book_), (std::set<std::string>{"a.txt", "a.mp3", "c.txt", "c.mp3"}));
+}
+
+// Against a service that answers one request a second, most of eight sent at
+// once are refused; their retries take turns, and the run ends with every
+// piece's audio in the text's order.
+TEST_F(SayProgramTest, EightJobsAgainstOneRequestASecondEndWithTheWholeText) {
+  const std::u16string text = LongText(950);
+  WriteFile(book_ / "long.txt", ToUtf8(text));
+  const std::vector<std::string> audio = AnswersAudio(100);
+  wire::FakeService service = OneRequestASecond(audio);
+  const Ran ran = Run({"--token", "t", "-j", "8", Book("long.txt")});
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  const std::vector<std::u16string> texts = service.ReadTexts();
+  const auto pieces = PiecesRead(texts, text);
+  ASSERT_EQ(pieces.size(), 9u);
+  EXPECT_GT(texts.size(), pieces.size()) << "the service refused some";
+  std::u16string read;
+  std::string inOrder;
+  for (const auto& [piece, connection] : pieces) {
+    read += piece;
+    inOrder += audio.at(connection);
+  }
+  EXPECT_TRUE(ToUtf8(read) == ToUtf8(text)) << "every piece read";
+  const std::string mp3 = ReadFile(book_ / "long.mp3");
+  ASSERT_TRUE(mp3.ends_with(inOrder));
+  EXPECT_LT(mp3.size() - inOrder.size(), audio[0].size()) << "a header frame before the pieces, nothing else";
+}
+
+// A file of one request is tried again as a piece of a long text is: after
+// a dropped connection, and against a service that answers one request a
+// second.
+TEST_F(SayProgramTest, AShortFileIsTriedAgainAfterADroppedConnection) {
+  WriteFile(book_ / "a.txt", "你好。");
+  wire::FakeService service(
+      At(QUILLORA_SAY_SYNTHESIS_PORT),
+      {wire::ReplyScript{std::string(), 0ms, 0, 0ms, wire::AfterReply::Reset}, wire::ReplyScript{AudioReply(audio_)}});
+  const Ran ran = Run({"--token", "t", Book("a.txt")});
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(service.Requests().size(), 2u);
+  EXPECT_TRUE(ReadFile(book_ / "a.mp3").ends_with(audio_));
+}
+
+TEST_F(SayProgramTest, SixShortFilesAgainstOneRequestASecondAreAllWritten) {
+  std::vector<std::string> arguments{"--token", "t"};
+  std::set<std::string> listing;
+  for (int file = 1; file <= 6; ++file) {
+    const std::string name = "f" + std::to_string(file);
+    WriteFile(book_ / (name + ".txt"), "第" + std::to_string(file) + "个文件。");
+    arguments.push_back(Book(name + ".txt"));
+    listing.insert({name + ".txt", name + ".mp3"});
+  }
+  wire::FakeService service = OneRequestASecond({audio_});
+  const Ran ran = Run(arguments);
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(Listing(book_), listing);
+  EXPECT_GT(service.Requests().size(), 6u) << "the service refused some";
+  for (int file = 1; file <= 6; ++file) {
+    EXPECT_TRUE(ReadFile(book_ / ("f" + std::to_string(file) + ".mp3")).ends_with(audio_)) << file;
+  }
 }
 
 TEST_F(SayProgramTest, WithoutTokenOrCredentialsItEndsWithThreeSayingWhatToDo) {

@@ -75,6 +75,12 @@ std::optional<std::size_t> RequestLength(std::string_view received) {
   return end + 4 + body;
 }
 
+// The service's reports come as JSON, with a JSON content type.
+std::string JsonReply(std::string_view report) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(report.size()) +
+         "\r\n\r\n" + std::string(report);
+}
+
 }  // namespace
 
 FakeService::FakeService(const ServiceSettings& settings, ReplyScript reply)
@@ -83,7 +89,9 @@ FakeService::FakeService(const ServiceSettings& settings, ReplyScript reply)
 FakeService::FakeService(const ServiceSettings& settings, std::vector<ReplyScript> replies)
     : replies_(std::move(replies)),
       speechServiceLimits_(settings.speechServiceLimits),
-      concurrentConnections_(settings.concurrentConnections) {
+      concurrentConnections_(settings.concurrentConnections),
+      requestsPerSecond_(settings.requestsPerSecond),
+      started_(Clock::now()) {
   Require(!replies_.empty(), "a reply to play");
   // A client that hangs up while the reply is written must not end the test program.
   signal(SIGPIPE, SIG_IGN);
@@ -141,6 +149,17 @@ std::vector<std::string> FakeService::ServerNames() const {
 
 bool FakeService::Expired(Clock::time_point deadline) const { return stopping_ || Clock::now() >= deadline; }
 
+bool FakeService::AnswerInThisSecond() {
+  const std::int64_t second = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started_).count();
+  if (second != second_) {
+    second_ = second;
+    answeredInSecond_ = 0;
+  }
+  if (answeredInSecond_ == requestsPerSecond_) return false;
+  ++answeredInSecond_;
+  return true;
+}
+
 void FakeService::Serve() {
   const auto end = Clock::now() + kLifetime;
   std::vector<std::jthread> connections;  // each bounded by kConnection
@@ -189,21 +208,22 @@ void FakeService::Handle(int socket) {
     }
     const testing::ReadSynthesisRequest read = testing::ReadRequest(request);
     const ReplyScript* script = nullptr;
+    std::string refusal;
     {
       const char* serverName = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
       const std::lock_guard lock(mutex_);
       script = &replies_[std::min(requests_.size(), replies_.size() - 1)];
+      if (speechServiceLimits_ && !read.Accepted()) {
+        refusal = JsonReply(testing::kInvalidTextLengthReport);
+      } else if (requestsPerSecond_ > 0 && !AnswerInThisSecond()) {
+        refusal = JsonReply(R"({"err_no":18,"err_msg":"request limit reached","sn":")" +
+                            std::to_string(requests_.size()) + R"(","idx":1})");
+      }
       requests_.push_back(std::move(request));
       readTexts_.push_back(read.text.value_or(std::u16string()));
       serverNames_.emplace_back(serverName != nullptr ? serverName : "");
     }
 
-    std::string refusal;
-    if (speechServiceLimits_ && !read.Accepted()) {
-      refusal = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                std::to_string(testing::kInvalidTextLengthReport.size()) + "\r\n\r\n" +
-                std::string(testing::kInvalidTextLengthReport);
-    }
     std::this_thread::sleep_for(script->delay);
     const std::string_view bytes = refusal.empty() ? std::string_view(script->bytes) : std::string_view(refusal);
     const std::size_t piece = script->pieceSize == 0 ? std::max<std::size_t>(bytes.size(), 1) : script->pieceSize;

@@ -34,6 +34,11 @@ struct ServiceSettings {
   // Each connection served on a thread of its own, as the speech service
   // answers several requests at once; otherwise one after another.
   bool concurrentConnections = false;
+  // At most this many requests answered in each second of the service's
+  // clock (counted from its start); one beyond them gets the service's
+  // cluster limit report (err_no 18) in its documented JSON form instead of
+  // the scripted reply. 0: no limit.
+  std::size_t requestsPerSecond = 0;
   // 0: any free one. A fixed one serves a program built with that port.
   std::uint16_t port = 0;
 };
@@ -88,10 +93,15 @@ class FakeService {
   void Serve();
   void Handle(int socket);
   bool Expired(std::chrono::steady_clock::time_point deadline) const;
+  // Whether a request that has just come is within the requests a second;
+  // counts it if so. With mutex_ held.
+  bool AnswerInThisSecond();
 
   std::vector<ReplyScript> replies_;
   bool speechServiceLimits_ = false;
   bool concurrentConnections_ = false;
+  std::size_t requestsPerSecond_ = 0;
+  std::chrono::steady_clock::time_point started_;
   SSL_CTX* context_ = nullptr;
   int listener_ = -1;
   std::uint16_t port_ = 0;
@@ -100,6 +110,8 @@ class FakeService {
   std::vector<std::string> requests_;
   std::vector<std::u16string> readTexts_;
   std::vector<std::string> serverNames_;
+  std::int64_t second_ = -1;          // the second whose requests are counted
+  std::size_t answeredInSecond_ = 0;  // the requests answered in it
   std::thread thread_;
 };
 

@@ -40,6 +40,13 @@ http::Outcome Report(const std::string& errNo) {
   return http::Reply{200, "application/json", R"({"err_no":)" + errNo + R"(,"err_msg":"scripted"})"};
 }
 
+// Within kRetryJitter of the time, either side.
+::testing::Matcher<std::chrono::milliseconds> About(std::chrono::milliseconds time) {
+  const auto share = std::chrono::duration<double, std::milli>(time) * kRetryJitter;
+  return ::testing::AllOf(::testing::Ge(std::chrono::floor<std::chrono::milliseconds>(time - share)),
+                          ::testing::Le(std::chrono::ceil<std::chrono::milliseconds>(time + share)));
+}
+
 std::vector<std::string> Requests(std::size_t count) {
   std::vector<std::string> requests;
   for (std::size_t index = 0; index < count; ++index) requests.push_back("request " + std::to_string(index));
@@ -47,8 +54,9 @@ std::vector<std::string> Requests(std::size_t count) {
 }
 
 // A synthesis against a scripted sender (each request's attempts answered in
-// turn), with waits that pass at once but are recorded, and the posted calls
-// run on the test's thread as a window's loop runs them.
+// turn), with waits that pass at once but are recorded, the jitter's draws
+// fixed, and the posted calls run on the test's thread as a window's loop
+// runs them.
 class LongSynthesisRun : public ScratchFolderTest {
  protected:
   // The replies to each attempt, in the order the attempts come.
@@ -61,6 +69,7 @@ class LongSynthesisRun : public ScratchFolderTest {
       return Answer(route, std::string(request));
     };
     settings.jobs = jobs_;
+    settings.jitterSeed = 38;
     settings.audioPath = Path();
     settings.post = [this](std::function<void()> call) {
       std::lock_guard lock(mutex_);
@@ -152,8 +161,8 @@ void PrintTo(const RetryCase& c, std::ostream* out) { *out << c.label; }
 
 class LongSynthesisRetry : public LongSynthesisRun, public ::testing::WithParamInterface<RetryCase> {};
 
-// A passing failure is tried again, up to three attempts a piece, 1 s and
-// then 2 s apart; any other ends the synthesis at once. Either way the
+// A passing failure is tried again, up to three attempts a piece, about 1 s
+// and then 2 s apart; any other ends the synthesis at once. Either way the
 // pieces before it stay in the file, whole.
 TEST_P(LongSynthesisRetry, PassingFailuresAreTriedAgainAndTheRestEndTheSynthesis) {
   std::vector<http::Outcome> script{Audio('a')};
@@ -162,7 +171,7 @@ TEST_P(LongSynthesisRetry, PassingFailuresAreTriedAgainAndTheRestEndTheSynthesis
   const LongSynthesisEnd end = Run(3);
 
   EXPECT_EQ(sent_.size(), 1 + GetParam().tries + (GetParam().ends ? 0 : 1));
-  const std::vector<std::chrono::milliseconds> allWaits{1000ms, 2000ms};
+  const std::vector<::testing::Matcher<std::chrono::milliseconds>> allWaits{About(1000ms), About(2000ms)};
   EXPECT_THAT(waits_, ElementsAreArray(allWaits.begin(), allWaits.begin() + (GetParam().tries - 1)));
   EXPECT_EQ(end.piecesWritten, GetParam().ends ? 1u : 3u);
   EXPECT_EQ(std::holds_alternative<AllPiecesCame>(end.outcome), !GetParam().ends);
@@ -318,12 +327,15 @@ TEST_F(LongSynthesisRun, AStopAtOnceEndsItKeepingWhatCame) {
 // Several pieces in flight against a sender that holds each piece's first
 // attempt until a batch of them is in flight at once, then answers the batch
 // from its last piece to its first, each once the one after it has been
-// answered: the replies come out of order. A later attempt is answered at
-// once. Each piece's audio is its own, 'a' for the first.
+// answered: the replies come out of order. A later attempt is answered once
+// another attempt is in flight beside it or after kCompany, so that attempts
+// sent together are seen in flight together. Each piece's audio is its own,
+// 'a' for the first.
 class LongSynthesisInFlight : public LongSynthesisRun {
  protected:
   // A batch that never fills is answered with a failure after this.
   static constexpr auto kHeldAtMost = 10s;
+  static constexpr auto kCompany = 200ms;
 
   void TearDown() override {
     synthesis_.reset();  // before the sender's state goes
@@ -336,11 +348,15 @@ class LongSynthesisInFlight : public LongSynthesisRun {
     sent_.push_back(request);
     mostInFlight_ = std::max(mostInFlight_, ++inFlight_);
     if (rateLimited_) mostInFlightSinceRateLimit_ = std::max(mostInFlightSinceRateLimit_, inFlight_);
+    sending_.notify_all();
     if (inFlight_ == stopAt_) {
       posted_.push_back([this] { synthesis_->Stop(); });
       posting_.notify_all();
     }
-    if (!answered_.insert(index).second) return Reply(index);
+    if (!answered_.insert(index).second) {
+      sending_.wait_for(lock, route.stop, kCompany, [this] { return inFlight_ > 1; });
+      return Reply(index);
+    }
     forming_.push_back(index);
     if (forming_.size() == batches_[std::min(batch_, batches_.size() - 1)]) {
       std::sort(forming_.begin(), forming_.end(), std::greater<>());
@@ -394,6 +410,7 @@ class LongSynthesisInFlight : public LongSynthesisRun {
   std::size_t cancelled_ = 0;             // ended by their route's stop
   bool stalled_ = false;                  // a batch never filled
   std::vector<std::size_t> answerOrder_;  // of the first attempts
+  std::condition_variable_any sending_;   // an attempt has come
 
  private:
   // With mutex_ held.
@@ -461,12 +478,47 @@ TEST_F(LongSynthesisInFlight, ARateLimitReplyHalvesTheRequestsInFlight) {
   answers_[0] = {Report("18")};
   const LongSynthesisEnd end = Run(10);
   ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(end.outcome));
-  EXPECT_THAT(waits_, ElementsAre(1000ms));
+  EXPECT_THAT(waits_, ElementsAre(About(1000ms)));
   EXPECT_EQ(std::count(sent_.begin(), sent_.end(), "request 0"), 2);
   EXPECT_EQ(MostHeld(0), 4u);
   EXPECT_EQ(MostHeld(4), 2u);
   EXPECT_EQ(mostInFlightSinceRateLimit_, 2u);
   EXPECT_EQ(ReadWholeFile(Path()).substr(came_[0].audioStart), JoinedAudio(10));
+}
+
+// Pieces refused together are not tried again together: each waits a time
+// of its own, and their retries take turns within the jobs left.
+TEST_F(LongSynthesisInFlight, PiecesRefusedTogetherAreTriedAgainInTurnAfterWaitsOfTheirOwn) {
+  jobs_ = 4;
+  batches_ = {4, 1};
+  for (std::size_t piece = 0; piece < 4; ++piece) answers_[piece] = {Report("18")};
+  const LongSynthesisEnd end = Run(6);
+  ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(end.outcome));
+  ASSERT_EQ(waits_.size(), 4u);
+  EXPECT_THAT(waits_, ::testing::Each(About(1000ms)));
+  EXPECT_EQ(std::set(waits_.begin(), waits_.end()).size(), 4u) << "no two alike";
+  // Four refusals leave one job.
+  EXPECT_EQ(mostInFlightSinceRateLimit_, 1u);
+  EXPECT_EQ(ReadWholeFile(Path()).substr(came_[0].audioStart), JoinedAudio(6));
+}
+
+// While a refused piece waits out a rate limit, no other piece starts, though
+// the jobs left would allow it.
+TEST_F(LongSynthesisInFlight, ARateLimitHoldsBackTheNextStartWhileItsPieceWaits) {
+  jobs_ = 4;
+  batches_ = {4, 1};
+  answers_[3] = {Report("18")};  // answered first
+  bool sentDuringTheWait = false;
+  onWait_ = [&] {
+    std::unique_lock lock(mutex_);
+    const std::size_t sent = sent_.size();
+    // Long enough for the pieces before it to come and the next to start.
+    sentDuringTheWait = sending_.wait_for(lock, 500ms, [&] { return sent_.size() > sent; });
+  };
+  const LongSynthesisEnd end = Run(6);
+  ASSERT_TRUE(std::holds_alternative<AllPiecesCame>(end.outcome));
+  EXPECT_FALSE(sentDuringTheWait);
+  EXPECT_EQ(ReadWholeFile(Path()).substr(came_[0].audioStart), JoinedAudio(6));
 }
 
 // A failure that persists ends the synthesis at its piece: the pieces before
