@@ -47,8 +47,8 @@ class SayOutputs : public ScratchFolderTest {
     const http::Sender send = [](const http::Route&, const http::BodyLimitFor&, std::string_view) -> http::Outcome {
       return http::Reply{200, "audio/mp3", Frame(kMpeg2Layer3Mono) + Frame(kMpeg2Layer3Mono)};
     };
-    const RunSettings settings{{{"tsn.example.test", 443}, {}, {}}, send, u"t", {u"5", u"0", u"5", u"5"}, 2,
-                               true, true};
+    const RunSettings settings{
+        {{"tsn.example.test", 443}, {}, {}}, send, u"t", {u"5", u"0", u"5", u"5"}, 2, true, true};
     ProgressLine progress(false);
     testing::internal::CaptureStderr();
     const ExitStatus status = SayFile({"long2.txt", folder_ / "long2.txt", folder_ / "long2.mp3"}, settings, progress);
@@ -100,15 +100,21 @@ TEST_P(SayOutputFault, EndsWithSixNamingTheOutputAndKeepsTheOldOne) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SayOutputFault,
     testing::Values(
-        OutputFault{"TheMp3sDiskFillsUp", {Call::Write, ENOSPC, 0, ".long2.mp3."}, "long2.mp3", "No space left on device"},
-        OutputFault{"TheMp3sDiskFillsUpLater", {Call::Write, ENOSPC, 3000, ".long2.mp3."}, "long2.mp3",
+        OutputFault{
+            "TheMp3sDiskFillsUp", {Call::Write, ENOSPC, 0, ".long2.mp3."}, "long2.mp3", "No space left on device"},
+        OutputFault{"TheMp3sDiskFillsUpLater",
+                    {Call::Write, ENOSPC, 3000, ".long2.mp3."},
+                    "long2.mp3",
                     "No space left on device"},
         OutputFault{"TheMp3sFlushFails", {Call::Fsync, EIO, 0, ".long2.mp3."}, "long2.mp3", "Input/output error"},
-        OutputFault{"TheMp3sRenameFails", {Call::Rename, EPERM, 0, "long2.mp3"}, "long2.mp3", "Operation not permitted"},
-        OutputFault{"TheSrtsDiskFillsUp", {Call::Write, ENOSPC, 0, ".long2.srt."}, "long2.srt", "No space left on device"},
+        OutputFault{
+            "TheMp3sRenameFails", {Call::Rename, EPERM, 0, "long2.mp3"}, "long2.mp3", "Operation not permitted"},
+        OutputFault{
+            "TheSrtsDiskFillsUp", {Call::Write, ENOSPC, 0, ".long2.srt."}, "long2.srt", "No space left on device"},
         OutputFault{"TheSrtsFlushFails", {Call::Fsync, EIO, 0, ".long2.srt."}, "long2.srt", "Input/output error"},
         OutputFault{"TheLrcsCloseFails", {Call::Close, EDQUOT, 0, ".long2.lrc."}, "long2.lrc", "Disk quota exceeded"},
-        OutputFault{"TheLrcsRenameFails", {Call::Rename, EPERM, 0, "long2.lrc"}, "long2.lrc", "Operation not permitted"}),
+        OutputFault{
+            "TheLrcsRenameFails", {Call::Rename, EPERM, 0, "long2.lrc"}, "long2.lrc", "Operation not permitted"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Another user may plant a link to a file of ours where a temporary is about
@@ -128,7 +134,7 @@ TEST_P(SayTakenName, IsNeverWrittenThrough) {
   }
   ASSERT_FALSE(planted.empty()) << "no temporary was made";
   EXPECT_EQ(status, ExitStatus::Written) << said;
-  EXPECT_EQ(ReadWholeFile(victim), "the user's own");
+  EXPECT_TRUE(ReadWholeFile(victim) == "the user's own") << "written through the link";
   EXPECT_TRUE(fs::is_symlink(planted)) << "what was there is left there";
   for (const char* output : {"long2.mp3", "long2.srt", "long2.lrc"}) EXPECT_NE(ReadWholeFile(folder_ / output), "old");
 }

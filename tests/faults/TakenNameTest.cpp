@@ -40,21 +40,20 @@ TEST_P(TakenName, IsNeverWrittenThroughNorReused) {
   }
   ASSERT_FALSE(planted.empty()) << "no temporary was made";
   EXPECT_EQ(ReadWholeFile(target), "new");
-  EXPECT_EQ(ReadWholeFile(victim), "the user's own");
+  EXPECT_TRUE(ReadWholeFile(victim) == "the user's own") << "written through the link";
   EXPECT_TRUE(fs::is_symlink(planted)) << "what was there is left there";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Savers, TakenName,
-    testing::Values(Saver{"ReplaceFileAtomically", ".set.dat.",
-                          [](const fs::path& target) { ReplaceFileAtomically(target, "new"); }},
-                    Saver{"CreateReplacement", ".set.dat.",
-                          [](const fs::path& target) {
-                            const fs::path temporary = CreateReplacement(target);
-                            WritePrivateFile(temporary, "new");
-                            PutInPlace(temporary, target);
-                          }}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Savers, TakenName,
+                         testing::Values(Saver{"ReplaceFileAtomically", ".set.dat.",
+                                               [](const fs::path& target) { ReplaceFileAtomically(target, "new"); }},
+                                         Saver{"CreateReplacement", ".set.dat.",
+                                               [](const fs::path& target) {
+                                                 const fs::path temporary = CreateReplacement(target);
+                                                 WritePrivateFile(temporary, "new");
+                                                 PutInPlace(temporary, target);
+                                               }}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace quillora
