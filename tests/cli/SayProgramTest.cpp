@@ -257,6 +257,22 @@ class SayProgramTest : public ScratchFolderTest {
 
   std::string Book(const std::string& name) const { return (book_ / name).string(); }
 
+  // A run with a token given, against a service that answers each request
+  // with the reply; requests counts what reached it.
+  struct ServedRun {
+    Ran ran;
+    std::size_t requests = 0;
+  };
+  ServedRun RunServed(const std::string& reply, const std::vector<std::string>& given) {
+    wire::FakeService service = SynthesisService(reply);
+    std::vector<std::string> arguments{"--token", "t"};
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    ServedRun served{Run(arguments)};
+    service.Stop();
+    served.requests = service.Requests().size();
+    return served;
+  }
+
   std::filesystem::path program_, book_, run_, temporaries_;
   std::string audio_;
 };
@@ -384,15 +400,11 @@ TEST_F(SayProgramTest, AnOutputThatWouldReplaceAnInputOrAnotherOutputIsRefused) 
   for (const std::vector<std::string>& inputs :
        {std::vector<std::string>{Book("a.mp3")}, std::vector<std::string>{Book("b.txt"), Book("b.md")},
         std::vector<std::string>{"--srt", Book("c.srt")}}) {
-    wire::FakeService service = SynthesisService(AudioReply(audio_));
-    std::vector<std::string> arguments{"--token", "t"};
-    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
-    const Ran ran = Run(arguments);
-    service.Stop();
+    const auto [ran, requests] = RunServed(AudioReply(audio_), inputs);
 
     EXPECT_EQ(ran.status, 1) << inputs.back();
     EXPECT_THAT(ran.err, HasSubstr("会替换")) << inputs.back();
-    EXPECT_TRUE(service.Requests().empty()) << inputs.back();
+    EXPECT_EQ(requests, 0u) << inputs.back();
     EXPECT_EQ(Listing(book_), given) << inputs.back();
   }
   EXPECT_EQ(ReadFile(book_ / "a.mp3"), "text named as audio");
@@ -520,19 +532,15 @@ TEST_F(SayProgramTest, AnOutputThatIsNeitherAFileNorAStreamIsRefused) {
   ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   const std::set<std::string> given = Listing(book_);
   for (const std::vector<std::string>& outputs :
-       {std::vector<std::string>{"-o", Book("folder.mp3")}, std::vector<std::string>{"-o", Book("s.mp3")},
-        std::vector<std::string>{"--srt", "-o", Book("b.mp3")}}) {
-    wire::FakeService service = SynthesisService(AudioReply(audio_));
-    std::vector<std::string> arguments{"--token", "t"};
-    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
-    arguments.push_back(Book("a.txt"));
-    const Ran ran = Run(arguments);
-    service.Stop();
+       {std::vector<std::string>{"-o", Book("folder.mp3"), Book("a.txt")},
+        std::vector<std::string>{"-o", Book("s.mp3"), Book("a.txt")},
+        std::vector<std::string>{"--srt", "-o", Book("b.mp3"), Book("a.txt")}}) {
+    const auto [ran, requests] = RunServed(AudioReply(audio_), outputs);
 
-    EXPECT_EQ(ran.status, 1) << outputs.back();
-    EXPECT_THAT(ran.err, HasSubstr("既不是普通文件")) << outputs.back();
-    EXPECT_TRUE(service.Requests().empty()) << outputs.back();
-    EXPECT_EQ(Listing(book_), given) << outputs.back();
+    EXPECT_EQ(ran.status, 1) << outputs[outputs.size() - 2];
+    EXPECT_THAT(ran.err, HasSubstr("既不是普通文件")) << outputs[outputs.size() - 2];
+    EXPECT_EQ(requests, 0u) << outputs[outputs.size() - 2];
+    EXPECT_EQ(Listing(book_), given) << outputs[outputs.size() - 2];
   }
   ::close(listening);
 }
@@ -585,11 +593,7 @@ TEST_F(SayProgramTest, UnusableAudioEndsWithSevenOfItsOwn) {
   const std::string notAudio = ReadFile(std::filesystem::path(QUILLORA_FIXTURES) / "not-audio.mp3");
   for (const std::vector<std::string>& given :
        {std::vector<std::string>{Book("long.txt")}, std::vector<std::string>{"--srt", Book("short.txt")}}) {
-    wire::FakeService service = SynthesisService(AudioReply(notAudio));
-    std::vector<std::string> arguments{"--token", "t"};
-    arguments.insert(arguments.end(), given.begin(), given.end());
-    const Ran ran = Run(arguments);
-    service.Stop();
+    const Ran ran = RunServed(AudioReply(notAudio), given).ran;
 
     EXPECT_EQ(ran.status, 7) << given.back();
     EXPECT_THAT(ran.err, HasSubstr("音频无法使用")) << given.back();
