@@ -40,7 +40,7 @@ struct SpokenAudio {
 };
 
 // An output that could not be written, told naming the output the user gave
-// (OutputUnwritable): the temporary that failed is no name of theirs.
+// (UnwritableOutput): the temporary that failed is no name of theirs.
 struct OutputFailed {
   std::error_code error;
 };
@@ -56,7 +56,7 @@ RunFailed FailureOf(const NetworkFailure& failure) {
 }
 OutputFailed FailureOf(const WriteFailure& failure) { return {failure.error}; }
 
-RunFailed OutputUnwritable(const std::filesystem::path& output, const std::error_code& error) {
+RunFailed UnwritableOutput(const std::filesystem::path& output, const std::error_code& error) {
   return {ExitStatus::OutputUnwritable, u"写不了输出文件 " + output.u16string() + u": " + SystemErrorText(error)};
 }
 
@@ -191,7 +191,7 @@ std::optional<RunFailed> WriteWhole(const std::filesystem::path& target, std::st
     std::error_code ignored;
     if (!temporary.empty()) std::filesystem::remove(temporary, ignored);
     console::ReleaseTemporary(kSubtitleSlot);
-    return OutputUnwritable(target, failure.code());
+    return UnwritableOutput(target, failure.code());
   }
   console::ReleaseTemporary(kSubtitleSlot);
   return std::nullopt;
@@ -231,7 +231,7 @@ std::optional<RunFailed> Say(const InputFile& input, const RunSettings& settings
   try {
     temporary = TemporaryFor(input.mp3, kind);
   } catch (const std::system_error& failure) {
-    return OutputUnwritable(input.mp3, failure.code());
+    return UnwritableOutput(input.mp3, failure.code());
   }
   console::HoldTemporary(kAudioSlot, temporary);
   progress.Begin(input.name, requests.size());
@@ -250,7 +250,7 @@ std::optional<RunFailed> Say(const InputFile& input, const RunSettings& settings
   console::ReleaseTemporary(kAudioSlot);
   progress.End();
 
-  if (const auto* failed = std::get_if<OutputFailed>(&spoken)) return OutputUnwritable(input.mp3, failed->error);
+  if (const auto* failed = std::get_if<OutputFailed>(&spoken)) return UnwritableOutput(input.mp3, failed->error);
   if (auto* failed = std::get_if<RunFailed>(&spoken)) return std::move(*failed);
   return WriteSubtitles(std::get<SpokenAudio>(spoken), input, settings);
 }
