@@ -30,8 +30,8 @@ void WriteStandardOutput(std::string_view utf8);
 void WriteStandardError(std::string_view utf8);
 
 // The temporaries being written: Ctrl-C removes those in their slots before
-// the process ends. A slot is filled before its file is made and emptied once
-// it has its final name.
+// the process ends. A slot is filled once its file is made (under a name no
+// other file had) and emptied once it has its final name or is gone.
 inline constexpr std::size_t kTemporarySlots = 2;
 void HoldTemporary(std::size_t slot, const std::filesystem::path& path);
 void ReleaseTemporary(std::size_t slot);

@@ -35,7 +35,9 @@ void Prepare() {
   struct sigaction action {};
   action.sa_handler = &EndAtSignal;
   ::sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  // SIGPIPE too: a stream's reader that goes ends the run as a signal would,
+  // the temporaries removed.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(signal, &action, nullptr);
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }

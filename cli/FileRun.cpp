@@ -4,7 +4,6 @@
 #include <deque>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <variant>
@@ -14,11 +13,11 @@
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
-#include "platform/files/SaveTemporaries.h"
 #include "synthesis/LongSynthesis.h"
 #include "synthesis/SpeechSynthesis.h"
 #include "synthesis/Subtitles.h"
 #include "synthesis/SynthesisFailureTexts.h"
+#include "ui/textinput/MemoCapacity.h"
 #include "ui/textinput/TextFileLoading.h"
 
 namespace quillora {
@@ -40,22 +39,49 @@ struct SpokenAudio {
   int sampleRate = 0;
 };
 
-using Spoken = std::variant<SpokenAudio, RunFailed>;
+// An output that could not be written, told naming the output the user gave
+// (UnwritableOutput): the temporary that failed is no name of theirs.
+struct OutputFailed {
+  std::error_code error;
+};
+
+using Spoken = std::variant<SpokenAudio, RunFailed, OutputFailed>;
 
 RunFailed FailureOf(const ServiceError& error) { return {ExitStatus::ServiceRefused, ServiceErrorText(error)}; }
-RunFailed FailureOf(const UnusableAudio& unusable) { return {ExitStatus::ServiceRefused, UnusableAudioText(unusable)}; }
+RunFailed FailureOf(const UnusableAudio& unusable) { return {ExitStatus::AudioUnusable, UnusableAudioText(unusable)}; }
 RunFailed FailureOf(const NetworkFailure& failure) {
   std::u16string message = u"网络出错!";
   if (!failure.failure.detail.empty()) message += u" " + FromUtf8(failure.failure.detail);
   return {ExitStatus::NetworkFailed, message};
 }
-RunFailed FailureOf(const WriteFailure& failure) {
-  return {ExitStatus::OutputUnwritable, CannotCreateFileText(failure.path, failure.error)};
+OutputFailed FailureOf(const WriteFailure& failure) { return {failure.error}; }
+
+RunFailed UnwritableOutput(const std::filesystem::path& output, const std::error_code& error) {
+  return {ExitStatus::OutputUnwritable, u"写不了输出文件 " + output.u16string() + u": " + SystemErrorText(error)};
 }
 
 std::u16string ReadInput(const InputFile& input) {
   if (input.path) return LoadTextFile(*input.path);
-  return TextOfFileBytes({std::istreambuf_iterator<char>(std::cin.rdbuf()), std::istreambuf_iterator<char>()});
+  return LoadTextStream(*std::cin.rdbuf());
+}
+
+bool IsStream(OutputKind kind) { return kind == OutputKind::Stream || kind == OutputKind::StandardOutput; }
+
+// Where an output's bytes are written first: beside it, to take its place
+// when whole; for a stream, which has no place to take, a private one copied
+// into it when whole.
+std::filesystem::path TemporaryFor(const std::filesystem::path& output, OutputKind kind) {
+  return IsStream(kind) ? CreatePrivateTemporary(output) : CreateReplacement(output);
+}
+
+// Gives the output the whole temporary's bytes; a stream's temporary is the
+// caller's to remove.
+void Deliver(const std::filesystem::path& temporary, const std::filesystem::path& output, OutputKind kind) {
+  if (IsStream(kind)) {
+    CopyIntoStream(temporary, output, kind);
+  } else {
+    PutInPlace(temporary, output);
+  }
 }
 
 // The calls the worker posts, run on this thread in order.
@@ -124,20 +150,27 @@ Spoken SpeakPieces(std::vector<std::string> requests, std::vector<std::u16string
       end->outcome);
 }
 
-// Writes the bytes under a temporary name beside the target, then gives it the target's.
+// Writes the bytes under a temporary name beside the target, then gives it
+// the target's; a stream is written into.
 std::optional<RunFailed> WriteWhole(const std::filesystem::path& target, std::string_view bytes) {
-  const std::filesystem::path temporary = NewTemporaryPath(target);
-  console::HoldTemporary(kSubtitleSlot, temporary);
-  std::error_code error;
+  const OutputKind kind = KindOfOutput(target);
+  std::filesystem::path temporary;
   try {
+    if (IsStream(kind)) {
+      WriteIntoStream(target, kind, bytes);
+      return std::nullopt;
+    }
+    temporary = CreateReplacement(target);
+    console::HoldTemporary(kSubtitleSlot, temporary);
     WritePrivateFile(temporary, bytes);
-    std::filesystem::rename(temporary, target, error);
+    PutInPlace(temporary, target);
   } catch (const std::system_error& failure) {
-    error = failure.code();
+    std::error_code ignored;
+    if (!temporary.empty()) std::filesystem::remove(temporary, ignored);
+    console::ReleaseTemporary(kSubtitleSlot);
+    return UnwritableOutput(target, failure.code());
   }
-  if (error) std::filesystem::remove(temporary, error);
   console::ReleaseTemporary(kSubtitleSlot);
-  if (error) return RunFailed{ExitStatus::OutputUnwritable, CannotCreateFileText(target, error)};
   return std::nullopt;
 }
 
@@ -157,6 +190,9 @@ std::optional<RunFailed> Say(const InputFile& input, const RunSettings& settings
   std::u16string text;
   try {
     text = ReadInput(input);
+  } catch (const TextTooLong&) {
+    return RunFailed{ExitStatus::InputUnreadable,
+                     u"文本太长, 超过 " + FromUtf8(std::to_string(kMemoCapacity)) + u" 个字符"};
   } catch (const UserFacingError& error) {
     return RunFailed{ExitStatus::InputUnreadable, error.message()};
   }
@@ -165,20 +201,31 @@ std::optional<RunFailed> Say(const InputFile& input, const RunSettings& settings
   const http::Endpoint& endpoint = settings.synthesisRoute.endpoint;
   std::vector<std::u16string> pieces = SynthesisPieceTexts(endpoint, settings.token, text, settings.choices);
   std::vector<std::string> requests = BuildSynthesisRequests(endpoint, settings.token, text, settings.choices);
-  progress.Begin(input.name, requests.size());
 
-  const std::filesystem::path temporary = NewTemporaryPath(input.mp3);
-  console::HoldTemporary(kAudioSlot, temporary);
-  Spoken spoken = SpeakPieces(std::move(requests), std::move(pieces), settings, temporary, progress);
-  std::error_code error;
-  if (std::holds_alternative<SpokenAudio>(spoken)) {
-    std::filesystem::rename(temporary, input.mp3, error);
-    if (error) spoken = RunFailed{ExitStatus::OutputUnwritable, CannotCreateFileText(input.mp3, error)};
+  // Made before any request, so that an output that cannot be written costs none.
+  const OutputKind kind = KindOfOutput(input.mp3);
+  std::filesystem::path temporary;
+  try {
+    temporary = TemporaryFor(input.mp3, kind);
+  } catch (const std::system_error& failure) {
+    return UnwritableOutput(input.mp3, failure.code());
   }
-  if (std::holds_alternative<RunFailed>(spoken)) std::filesystem::remove(temporary, error);
+  console::HoldTemporary(kAudioSlot, temporary);
+  progress.Begin(input.name, requests.size());
+  Spoken spoken = SpeakPieces(std::move(requests), std::move(pieces), settings, temporary, progress);
+  if (std::holds_alternative<SpokenAudio>(spoken)) {
+    try {
+      Deliver(temporary, input.mp3, kind);
+    } catch (const std::system_error& failure) {
+      spoken = OutputFailed{failure.code()};
+    }
+  }
+  std::error_code ignored;
+  if (IsStream(kind) || !std::holds_alternative<SpokenAudio>(spoken)) std::filesystem::remove(temporary, ignored);
   console::ReleaseTemporary(kAudioSlot);
   progress.End();
 
+  if (const auto* failed = std::get_if<OutputFailed>(&spoken)) return UnwritableOutput(input.mp3, failed->error);
   if (auto* failed = std::get_if<RunFailed>(&spoken)) return std::move(*failed);
   return WriteSubtitles(std::get<SpokenAudio>(spoken), input, settings);
 }

@@ -13,6 +13,7 @@
 #include "cli/SayOptions.h"
 #include "platform/codepage/Utf.h"
 #include "platform/error/UserFacingError.h"
+#include "platform/files/FileIo.h"
 
 namespace quillora {
 
@@ -37,6 +38,13 @@ std::filesystem::path Resolved(const std::filesystem::path& path) {
   return error ? std::filesystem::absolute(path, error) : resolved;
 }
 
+std::vector<std::filesystem::path> OutputsOf(const InputFile& input, const SayOptions& options) {
+  std::vector<std::filesystem::path> outputs{input.mp3};
+  if (options.srt) outputs.push_back(SubtitlePathOf(input.mp3, ".srt"));
+  if (options.lrc) outputs.push_back(SubtitlePathOf(input.mp3, ".lrc"));
+  return outputs;
+}
+
 // An output that is an input of the run, or another input's output, would
 // replace what the run was given or has just written: it is refused before
 // any request. Its name, if so.
@@ -46,11 +54,20 @@ std::optional<std::filesystem::path> ClashingOutput(const std::vector<InputFile>
     if (input.path) taken.insert(Resolved(*input.path));
   }
   for (const InputFile& input : inputs) {
-    std::vector<std::filesystem::path> outputs{input.mp3};
-    if (options.srt) outputs.push_back(SubtitlePathOf(input.mp3, ".srt"));
-    if (options.lrc) outputs.push_back(SubtitlePathOf(input.mp3, ".lrc"));
-    for (const std::filesystem::path& output : outputs) {
+    for (const std::filesystem::path& output : OutputsOf(input, options)) {
       if (!taken.insert(Resolved(output)).second) return output;
+    }
+  }
+  return std::nullopt;
+}
+
+// An output that is there already as neither a file nor a stream (a folder,
+// a socket, a block device) can be neither replaced nor written into: it is
+// refused before any request. Its name, if so.
+std::optional<std::filesystem::path> UnsuitableOutput(const std::vector<InputFile>& inputs, const SayOptions& options) {
+  for (const InputFile& input : inputs) {
+    for (const std::filesystem::path& output : OutputsOf(input, options)) {
+      if (KindOfOutput(output) == OutputKind::Unsuitable) return output;
     }
   }
   return std::nullopt;
@@ -84,6 +101,10 @@ int RunSay(const std::vector<std::string>& arguments, const SayWorld& world) {
   for (const std::string& name : options.inputs) inputs.push_back(InputOf(name, options));
   if (const std::optional<std::filesystem::path> clash = ClashingOutput(inputs, options)) {
     Complain(u"输出文件 " + clash->u16string() + u" 会替换本次的一个输入文件或另一个输出文件.");
+    return Code(ExitStatus::Usage);
+  }
+  if (const std::optional<std::filesystem::path> unsuitable = UnsuitableOutput(inputs, options)) {
+    Complain(u"输出文件 " + unsuitable->u16string() + u" 既不是普通文件, 也不是管道或字符设备, 写不进去.");
     return Code(ExitStatus::Usage);
   }
 

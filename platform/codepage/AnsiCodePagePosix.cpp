@@ -64,6 +64,13 @@ std::u16string DecodeAnsi(std::string_view bytes) {
   return DecodeGb18030(bytes);
 }
 
+std::u16string DecodeAnsiFile(std::string_view bytes) {
+  if (const std::size_t cut = CutUtf8SequenceLength(bytes)) {
+    if (auto text = FromUtf8Strict(bytes.substr(0, bytes.size() - cut))) return *std::move(text);
+  }
+  return DecodeAnsi(bytes);
+}
+
 std::string EncodeAnsi(std::u16string_view text) { return ToUtf8(text); }
 
 std::string EncodeAnsiLike(std::u16string_view text, std::string_view sample) {

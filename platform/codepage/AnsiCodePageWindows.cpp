@@ -19,6 +19,9 @@ std::u16string DecodeAnsi(std::string_view bytes) {
   return text;
 }
 
+// CP_ACP reads every file, cut or not, as the code page's bytes.
+std::u16string DecodeAnsiFile(std::string_view bytes) { return DecodeAnsi(bytes); }
+
 std::string EncodeAnsi(std::u16string_view text) {
   if (text.empty()) return {};
   const int length =

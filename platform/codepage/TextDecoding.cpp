@@ -41,7 +41,7 @@ std::optional<std::u16string> DecodeText(std::string_view bytes) {
     case TextEncoding::Utf16Be: return DecodeUtf16(body, mark.encoding);
     case TextEncoding::Ansi: break;
   }
-  return DecodeAnsi(body);
+  return DecodeAnsiFile(body);
 }
 
 std::u16string ToCrLf(std::u16string_view text) {

@@ -27,6 +27,11 @@ ByteOrderMark DetectByteOrderMark(std::string_view bytes);
 
 // Never fails: undecodable bytes become U+FFFD.
 std::u16string DecodeAnsi(std::string_view bytes);
+// A whole file without a mark, as DecodeAnsi reads it; without a real ANSI
+// code page, a file that is valid UTF-8 but for a character cut short at its
+// very end (a file cut at a byte count) is UTF-8 still, that last partial
+// character dropped.
+std::u16string DecodeAnsiFile(std::string_view bytes);
 std::string EncodeAnsi(std::u16string_view text);
 // The text in the form DecodeAnsi read the sample in, so that a line written
 // into a file matches the file's other lines: without a real ANSI code page
@@ -41,8 +46,8 @@ std::u16string DecodeUtf16(std::string_view bytes, TextEncoding order);
 std::string EncodeUtf16Le(std::u16string_view text);
 
 // Decodes a whole file by its byte-order mark (the mark is not part of the
-// text). UTF-8 after the mark is decoded strictly: no value for an invalid
-// sequence.
+// text), without one as DecodeAnsiFile. UTF-8 after the mark is decoded
+// strictly: no value for an invalid sequence.
 std::optional<std::u16string> DecodeText(std::string_view bytes);
 
 // The platform's text for an invalid sequence in a UTF-8 file.

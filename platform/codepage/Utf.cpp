@@ -38,6 +38,35 @@ std::u16string FromUtf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// A multi-byte sequence's length and the range of its second byte, by its
+// first: the range rules out overlong forms, surrogates and code points past
+// U+10FFFF (RFC 3629); the bytes after the second are 80..BF. Length 0 for a
+// byte that begins none.
+struct Utf8Lead {
+  std::ptrdiff_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  char32_t bits = 0;
+};
+
+Utf8Lead LeadOf(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF, lead & 0x1Fu};
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    return {3, static_cast<unsigned char>(lead == 0xE0 ? 0xA0 : 0x80),
+            static_cast<unsigned char>(lead == 0xED ? 0x9F : 0xBF), lead & 0x0Fu};
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    return {4, static_cast<unsigned char>(lead == 0xF0 ? 0x90 : 0x80),
+            static_cast<unsigned char>(lead == 0xF4 ? 0x8F : 0xBF), lead & 0x07u};
+  }
+  return {};
+}
+
+bool IsTrail(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
+
+}  // namespace
+
 std::optional<std::u16string> FromUtf8Strict(std::string_view bytes) {
   // Checked and converted in one pass, written in place (never more units
   // than bytes): a file of several megabytes is read this way.
@@ -46,39 +75,18 @@ std::optional<std::u16string> FromUtf8Strict(std::string_view bytes) {
   const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = from + bytes.size();
   while (from != end) {
-    const unsigned char lead = *from;
-    if (lead < 0x80) {
-      *to++ = lead;
-      ++from;
+    if (*from < 0x80) {
+      *to++ = *from++;
       continue;
     }
-    // The second byte's range rules out overlong forms, surrogates and code
-    // points past U+10FFFF (RFC 3629); the bytes after it are 80..BF.
-    std::ptrdiff_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code = lead & 0x0Fu;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07u;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return std::nullopt;
-    }
-    if (end - from < length || from[1] < low || from[1] > high) return std::nullopt;
-    for (std::ptrdiff_t index = 1; index < length; ++index) {
-      if (index > 1 && (from[index] & 0xC0u) != 0x80u) return std::nullopt;
+    const Utf8Lead lead = LeadOf(*from);
+    if (lead.length == 0 || end - from < lead.length || from[1] < lead.low || from[1] > lead.high) return std::nullopt;
+    char32_t code = lead.bits;
+    for (std::ptrdiff_t index = 1; index < lead.length; ++index) {
+      if (index > 1 && !IsTrail(from[index])) return std::nullopt;
       code = (code << 6) | (from[index] & 0x3Fu);
     }
-    from += length;
+    from += lead.length;
     if (code >= 0x10000) {
       code -= 0x10000;
       *to++ = static_cast<char16_t>(0xD800 + (code >> 10));
@@ -89,6 +97,20 @@ std::optional<std::u16string> FromUtf8Strict(std::string_view bytes) {
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
+}
+
+std::size_t CutUtf8SequenceLength(std::string_view bytes) {
+  const auto* const end = reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size();
+  for (std::ptrdiff_t back = 1; back <= 3 && back <= static_cast<std::ptrdiff_t>(bytes.size()); ++back) {
+    const unsigned char* const start = end - back;
+    if (IsTrail(*start)) continue;
+    const Utf8Lead lead = LeadOf(*start);
+    const bool fits = back < 2 || (start[1] >= lead.low && start[1] <= lead.high);
+    // The walk back passed trail bytes only; of these the second byte alone
+    // has a narrower range.
+    return back < lead.length && fits ? static_cast<std::size_t>(back) : 0;
+  }
+  return 0;
 }
 
 }  // namespace quillora

@@ -27,4 +27,9 @@ std::u16string FromUtf8(std::string_view bytes);
 // No value when the bytes are not valid UTF-8.
 std::optional<std::u16string> FromUtf8Strict(std::string_view bytes);
 
+// How many bytes at the end begin a UTF-8 character that they do not finish,
+// as a file cut at a byte count ends (0 to 3): 0 when the end is whole, or is
+// no such beginning.
+std::size_t CutUtf8SequenceLength(std::string_view bytes);
+
 }  // namespace quillora

@@ -76,6 +76,41 @@ void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes)
 // put in place (SaveTemporaries.h), which loads read and saves start from.
 std::filesystem::path SavedFile(const std::filesystem::path& target);
 
+// A file written under a temporary name and put in its target's place when
+// whole. CreateReplacement makes the temporary beside the target, empty, to be
+// written by name (GrowingFile keeps the permissions it was made with): under a
+// name no file had (SaveTemporaries.h names it; a name found taken, by a file
+// or by a symbolic link planted there, is never opened, and another is drawn),
+// with the permissions ReplaceFileAtomically gives: an existing target's own,
+// a new one's from the umask. PutInPlace flushes the written temporary to
+// disk, then renames it over the target, so that a power cut leaves the old
+// file or the new one whole. Both throw std::system_error naming the target;
+// a temporary that could not be put in place is the caller's to remove.
+std::filesystem::path CreateReplacement(const std::filesystem::path& target);
+void PutInPlace(const std::filesystem::path& temporary, const std::filesystem::path& target);
+
+// A temporary made as CreateReplacement makes one, but in the system's folder
+// for temporary files and only the user's to read and write: for bytes on
+// their way into a stream. Throws std::system_error naming the target.
+std::filesystem::path CreatePrivateTemporary(const std::filesystem::path& target);
+
+// What an output's path names, followed through symbolic links as the
+// system follows them (/dev/stdout names standard output's file).
+enum class OutputKind {
+  File,            // a regular file or nothing yet: replaced whole
+  Stream,          // a FIFO or a character device: written into as it stands
+  StandardOutput,  // what standard output writes to, whatever it is
+  Unsuitable,      // a folder, a socket, a block device...
+};
+OutputKind KindOfOutput(const std::filesystem::path& path);
+
+// Writes the bytes, or the file's, into an output of kind Stream (opened by
+// its name, never made or emptied) or StandardOutput (written where it stands,
+// an append or an offset kept). A FIFO's writer waits for its reader. Throws
+// std::system_error naming the output.
+void WriteIntoStream(const std::filesystem::path& output, OutputKind kind, std::string_view bytes);
+void CopyIntoStream(const std::filesystem::path& file, const std::filesystem::path& output, OutputKind kind);
+
 // Replaces the file whole or not at all: the bytes go to a temporary file in the
 // same folder, are flushed to disk and renamed over the target, which keeps its
 // permissions (on Windows its attributes and security); a new file gets its

@@ -49,6 +49,50 @@ void WriteAll(HANDLE file, std::string_view bytes, const std::filesystem::path& 
   }
 }
 
+// A draw of names that finds every one taken is no chance: something takes
+// each name as it is drawn.
+constexpr int kTemporaryNameDraws = 100;
+
+// Makes a file under a fresh temporary name of `beside`'s, with CREATE_NEW: a
+// name already taken, by a file or by a link planted there, is never opened,
+// and another one is drawn. Open for writing, shared with no one.
+HANDLE CreateTemporary(const std::filesystem::path& beside, const std::filesystem::path& target,
+                       std::filesystem::path& temporary) {
+  for (int draw = 0; draw < kTemporaryNameDraws; ++draw) {
+    temporary = NewTemporaryPath(beside);
+    const HANDLE file =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) throw LastError(target);
+  }
+  throw std::system_error(ERROR_FILE_EXISTS, std::system_category(), ToUtf8(target.u16string()));
+}
+
+// Standard output is written where it stands, through a handle of its own;
+// any other stream is opened by its name, neither made nor emptied.
+HANDLE OpenStream(const std::filesystem::path& output, OutputKind kind) {
+  HANDLE stream = INVALID_HANDLE_VALUE;
+  if (kind == OutputKind::StandardOutput) {
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(), &stream, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+      stream = INVALID_HANDLE_VALUE;
+    }
+  } else {
+    stream = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (stream == INVALID_HANDLE_VALUE) throw LastError(output);
+  return stream;
+}
+
+// Volume and index: what tells two handles of one file.
+bool SameFile(HANDLE one, HANDLE other) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return GetFileInformationByHandle(one, &first) && GetFileInformationByHandle(other, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 std::u16string LastErrorText() {
   return SystemErrorText(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
 }
@@ -137,6 +181,68 @@ void GrowingFile::Close() {
   if (!CloseHandle(handle)) throw LastError(path_);
 }
 
+// The temporary takes the folder's security, as the target took it.
+std::filesystem::path CreateReplacement(const std::filesystem::path& target) {
+  std::filesystem::path temporary;
+  CloseHandle(CreateTemporary(target, target, temporary));
+  return temporary;
+}
+
+void PutInPlace(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+  FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen() || !FlushFileBuffers(file.Get()) || !file.ReleaseAndClose() ||
+      !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw LastError(target);
+  }
+}
+
+// The user's temporary folder is the user's own.
+std::filesystem::path CreatePrivateTemporary(const std::filesystem::path& target) {
+  std::filesystem::path temporary;
+  CloseHandle(CreateTemporary(std::filesystem::temp_directory_path() / target.filename(), target, temporary));
+  return temporary;
+}
+
+// Opened without access, which a device and a file alike allow, to ask what
+// it is; a folder opens only with backup semantics.
+OutputKind KindOfOutput(const std::filesystem::path& path) {
+  FileHandle output(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!output.IsOpen()) return OutputKind::File;
+  switch (GetFileType(output.Get())) {
+    case FILE_TYPE_DISK: break;
+    case FILE_TYPE_CHAR:
+    case FILE_TYPE_PIPE: return OutputKind::Stream;
+    default: return OutputKind::Unsuitable;
+  }
+  if (SameFile(output.Get(), GetStdHandle(STD_OUTPUT_HANDLE))) return OutputKind::StandardOutput;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? OutputKind::Unsuitable
+                                                                                               : OutputKind::File;
+}
+
+void WriteIntoStream(const std::filesystem::path& output, OutputKind kind, std::string_view bytes) {
+  FileHandle stream(OpenStream(output, kind));
+  WriteAll(stream.Get(), bytes, output);
+  if (!stream.ReleaseAndClose()) throw LastError(output);
+}
+
+void CopyIntoStream(const std::filesystem::path& file, const std::filesystem::path& output, OutputKind kind) {
+  FileHandle from(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!from.IsOpen()) throw LastError(output);
+  FileHandle stream(OpenStream(output, kind));
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(from.Get(), buffer, sizeof buffer, &got, nullptr)) throw LastError(output);
+    if (got == 0) break;
+    WriteAll(stream.Get(), std::string_view(buffer, got), output);
+  }
+  if (!stream.ReleaseAndClose()) throw LastError(output);
+}
+
 // ReplaceFileW keeps the target's security, and on Windows its attributes too;
 // Wine drops them, so they are set again. A file that is not there yet is moved
 // into place instead.
@@ -154,10 +260,8 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
   }
 
   RemoveLeftoverTemporaries(path);
-  const std::filesystem::path temporary = NewTemporaryPath(path);
-  FileHandle file(
-      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) throw LastError(path);
+  std::filesystem::path temporary;
+  FileHandle file(CreateTemporary(path, path, temporary));
   try {
     WriteAll(file.Get(), bytes, path);
     if (!FlushFileBuffers(file.Get()) || !file.ReleaseAndClose()) throw LastError(path);

@@ -1,5 +1,6 @@
 // The reading loop of ReadWholeFile, the same on every system: only how a
-// chunk is read and how large the file is now differ.
+// chunk is read and how large the file is now differ. A text read from a
+// stream is held to a file's limit by it too.
 #pragma once
 
 #include <cstddef>

@@ -10,12 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,6 +36,7 @@
 #include "tests/support/sound/Mp3Frames.h"
 #include "tests/support/wire/FakeService.h"
 #include "token/TokenCache.h"
+#include "ui/textinput/MemoCapacity.h"
 
 extern char** environ;
 
@@ -120,6 +125,7 @@ std::vector<std::pair<std::u16string, std::size_t>> PiecesRead(const std::vector
 struct Ran {
   int status = -1;  // the exit code, or 128 + the signal that ended it
   std::string out, err;
+  std::uint64_t inputTaken = 0;  // of RunHow::pipedBytes
 };
 
 enum class ErrorStream { Pipe, Terminal };
@@ -129,6 +135,40 @@ struct RunHow {
   ErrorStream err = ErrorStream::Pipe;
   // Called while the program runs, until it returns true.
   std::function<bool(pid_t)> during;
+  // When not 0, standard input is instead a pipe fed lines of "y", as yes(1)
+  // feeds one, until the program has taken this many bytes or stops reading.
+  std::uint64_t pipedBytes = 0;
+};
+
+// Feeds the pipe as RunHow::pipedBytes says, on a thread of its own; how much
+// went in, once the program has ended.
+class PipeFeeder {
+ public:
+  PipeFeeder(int fd, std::uint64_t most)
+      : thread_([this, fd, most] {
+          // A reader gone is told by EPIPE on this thread alone.
+          sigset_t pipeSignal;
+          ::sigemptyset(&pipeSignal);
+          ::sigaddset(&pipeSignal, SIGPIPE);
+          ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+          std::string lines;
+          for (int line = 0; line < 32768; ++line) lines += "y\n";
+          while (taken_ < most) {
+            const ssize_t written = ::write(fd, lines.data(), std::min<std::uint64_t>(lines.size(), most - taken_));
+            if (written <= 0) break;
+            taken_ += static_cast<std::uint64_t>(written);
+          }
+          ::close(fd);
+        }) {}
+
+  std::uint64_t Taken() {
+    thread_.join();
+    return taken_;
+  }
+
+ private:
+  std::uint64_t taken_ = 0;
+  std::thread thread_;
 };
 
 class SayProgramTest : public ScratchFolderTest {
@@ -138,7 +178,8 @@ class SayProgramTest : public ScratchFolderTest {
     program_ = folder_ / "program";
     book_ = folder_ / "book";
     run_ = folder_ / "run";
-    for (const auto& folder : {program_, book_, run_}) std::filesystem::create_directory(folder);
+    temporaries_ = folder_ / "tmp";
+    for (const auto& folder : {program_, book_, run_, temporaries_}) std::filesystem::create_directory(folder);
     // A copy of its own, whose folder is this test's: Config.ini and set.dat there.
     std::filesystem::copy_file(QUILLORA_SAY_TEST_COPY, program_ / "quillora-say");
     std::filesystem::copy_file(wire::TestPki::Shared().CaFile(), QUILLORA_SAY_AUTHORITY,
@@ -179,7 +220,13 @@ class SayProgramTest : public ScratchFolderTest {
 
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    int pipe[2] = {-1, -1};
+    if (how.pipedBytes > 0) {
+      EXPECT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+      ::posix_spawn_file_actions_adddup2(&actions, pipe[0], 0);
+    } else {
+      ::posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    }
     ::posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (slave >= 0) {
       ::posix_spawn_file_actions_adddup2(&actions, slave, 2);
@@ -191,10 +238,23 @@ class SayProgramTest : public ScratchFolderTest {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The system's folder for temporary files is the test's own.
+    std::vector<std::string> environment{"TMPDIR=" + temporaries_.string()};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (!std::string_view(*variable).starts_with("TMPDIR=")) environment.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    EXPECT_EQ(::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
     ::posix_spawn_file_actions_destroy(&actions);
     if (slave >= 0) ::close(slave);
+    std::optional<PipeFeeder> feeder;
+    if (how.pipedBytes > 0) {
+      ::close(pipe[0]);
+      feeder.emplace(pipe[1], how.pipedBytes);
+    }
 
     Ran ran;
     bool duringDone = !how.during;
@@ -227,12 +287,29 @@ class SayProgramTest : public ScratchFolderTest {
     }
     ran.out = ReadFile(out);
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (feeder) ran.inputTaken = feeder->Taken();
     return ran;
   }
 
   std::string Book(const std::string& name) const { return (book_ / name).string(); }
 
-  std::filesystem::path program_, book_, run_;
+  // A run with a token given, against a service that answers each request
+  // with the reply; requests counts what reached it.
+  struct ServedRun {
+    Ran ran;
+    std::size_t requests = 0;
+  };
+  ServedRun RunServed(const std::string& reply, const std::vector<std::string>& given) {
+    wire::FakeService service = SynthesisService(reply);
+    std::vector<std::string> arguments{"--token", "t"};
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    ServedRun served{Run(arguments)};
+    service.Stop();
+    served.requests = service.Requests().size();
+    return served;
+  }
+
+  std::filesystem::path program_, book_, run_, temporaries_;
   std::string audio_;
 };
 
@@ -425,15 +502,11 @@ TEST_F(SayProgramTest, AnOutputThatWouldReplaceAnInputOrAnotherOutputIsRefused) 
   for (const std::vector<std::string>& inputs :
        {std::vector<std::string>{Book("a.mp3")}, std::vector<std::string>{Book("b.txt"), Book("b.md")},
         std::vector<std::string>{"--srt", Book("c.srt")}}) {
-    wire::FakeService service = SynthesisService(AudioReply(audio_));
-    std::vector<std::string> arguments{"--token", "t"};
-    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
-    const Ran ran = Run(arguments);
-    service.Stop();
+    const auto [ran, requests] = RunServed(AudioReply(audio_), inputs);
 
     EXPECT_EQ(ran.status, 1) << inputs.back();
     EXPECT_THAT(ran.err, HasSubstr("会替换")) << inputs.back();
-    EXPECT_TRUE(service.Requests().empty()) << inputs.back();
+    EXPECT_EQ(requests, 0u) << inputs.back();
     EXPECT_EQ(Listing(book_), given) << inputs.back();
   }
   EXPECT_EQ(ReadFile(book_ / "a.mp3"), "text named as audio");
@@ -500,6 +573,168 @@ TEST_F(SayProgramTest, ATokenItRequestsIsTheWindowsAndTheWindowsIsItsOwn) {
   EXPECT_THAT(service.Requests()[0], HasSubstr("tok=24.window-token&"));
 }
 
+// A FIFO's reader hears the MP3 the run would have put in a file, and the
+// run ends; the FIFO stays one, and no temporary is left, beside it or in the
+// system's folder for temporary files.
+TEST_F(SayProgramTest, AFifoOutputIsWrittenIntoForItsReader) {
+  WriteFile(book_ / "long.txt", ToUtf8(LongText(20000)));
+  const std::filesystem::path fifo = book_ / "listen";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  wire::FakeService service = SynthesisService(AudioReply(audio_));
+  const Ran toFile = Run({"--token", "t", "-o", Book("file.mp3"), Book("long.txt")});
+  ASSERT_EQ(toFile.status, 0) << toFile.err;
+
+  // Holds the FIFO open, so that a reader left waiting can be let go.
+  const int held = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::future<std::string> heard = std::async(std::launch::async, [&fifo] { return ReadFile(fifo); });
+  const Ran ran = Run({"--token", "t", "-o", fifo.string(), "--srt", Book("long.txt")});
+  service.Stop();
+  if (heard.wait_for(0s) != std::future_status::ready) {
+    ::close(::open(("/proc/self/fd/" + std::to_string(held)).c_str(), O_WRONLY | O_CLOEXEC));
+  }
+  const std::string audio = heard.get();
+  ::close(held);
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(audio == ReadFile(book_ / "file.mp3")) << audio.size() << " bytes heard";
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_THAT(ReadFile(book_ / "listen.srt"), HasSubstr(" --> ")) << "the subtitles go beside it as ever";
+  EXPECT_EQ(Listing(book_), (std::set<std::string>{"long.txt", "file.mp3", "listen", "listen.srt"}));
+  EXPECT_EQ(Listing(temporaries_), std::set<std::string>{});
+}
+
+// /dev/stdout is such a link: what it names is written where it stands, the
+// link kept.
+TEST_F(SayProgramTest, StandardOutputNamedByALinkIsWrittenWhereItStands) {
+  WriteFile(book_ / "a.txt", "你好。");
+  std::filesystem::create_symlink("/proc/self/fd/1", book_ / "out.mp3");
+  wire::FakeService service = SynthesisService(AudioReply(audio_));
+  const Ran ran = Run({"--token", "t", "-o", Book("out.mp3"), Book("a.txt")});
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(ran.out == audio_) << ran.out.size() << " bytes on standard output";
+  EXPECT_TRUE(std::filesystem::is_symlink(book_ / "out.mp3"));
+  EXPECT_EQ(Listing(book_), (std::set<std::string>{"a.txt", "out.mp3"}));
+  EXPECT_EQ(Listing(temporaries_), std::set<std::string>{});
+}
+
+// A folder or a socket can be neither replaced nor written into: the run is
+// refused before any request, every file left as it was.
+TEST_F(SayProgramTest, AnOutputThatIsNeitherAFileNorAStreamIsRefused) {
+  WriteFile(book_ / "a.txt", "text");
+  std::filesystem::create_directory(book_ / "folder.mp3");
+  std::filesystem::create_directory(book_ / "b.srt");
+  const std::filesystem::path socketPath = book_ / "s.mp3";
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::set<std::string> given = Listing(book_);
+  for (const std::vector<std::string>& outputs :
+       {std::vector<std::string>{"-o", Book("folder.mp3"), Book("a.txt")},
+        std::vector<std::string>{"-o", Book("s.mp3"), Book("a.txt")},
+        std::vector<std::string>{"--srt", "-o", Book("b.mp3"), Book("a.txt")}}) {
+    const auto [ran, requests] = RunServed(AudioReply(audio_), outputs);
+
+    EXPECT_EQ(ran.status, 1) << outputs[outputs.size() - 2];
+    EXPECT_THAT(ran.err, HasSubstr("既不是普通文件")) << outputs[outputs.size() - 2];
+    EXPECT_EQ(requests, 0u) << outputs[outputs.size() - 2];
+    EXPECT_EQ(Listing(book_), given) << outputs[outputs.size() - 2];
+  }
+  ::close(listening);
+}
+
+struct TooLongCase {
+  const char* what;
+  bool piped;  // else a file by name
+};
+
+class SayTooLongTest : public SayProgramTest, public ::testing::WithParamInterface<TooLongCase> {};
+
+// A text the window could not take is refused with status 2 in the program's
+// words; standard input, even one without end, is read no further than a
+// file that could fit.
+TEST_P(SayTooLongTest, EndsWithTwoAtTheLimitOfAFile) {
+  constexpr std::uint64_t kLargestFittingFile = 4 * std::uint64_t{kMemoCapacity} + 3;
+  RunHow how;
+  std::string input = "-";
+  if (GetParam().piped) {
+    how.pipedBytes = 3 * kLargestFittingFile;
+  } else {
+    WriteFile(book_ / "big.txt", std::string(kLargestFittingFile + 1, 'y'));
+    input = Book("big.txt");
+  }
+  wire::FakeService service = SynthesisService(AudioReply(audio_));
+  const Ran ran = Run({"--token", "t", "-o", Book("big.mp3"), input}, how);
+  service.Stop();
+
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_THAT(ran.err, HasSubstr("文本太长"));
+  EXPECT_THAT(ran.err, Not(HasSubstr("memo")));
+  EXPECT_TRUE(service.Requests().empty());
+  if (GetParam().piped) {
+    // What a reader's chunk and the pipe's buffer hold besides.
+    EXPECT_LT(ran.inputTaken, kLargestFittingFile + (1u << 20)) << "standard input was read to its end";
+  }
+  EXPECT_FALSE(std::filesystem::exists(book_ / "big.mp3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SayTooLongTest,
+                         ::testing::Values(TooLongCase{"FileByName", false},
+                                           TooLongCase{"StandardInputWithoutEnd", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// The service answered, but with nothing that plays: a status of its own,
+// not the service's refusal.
+TEST_F(SayProgramTest, UnusableAudioEndsWithSevenOfItsOwn) {
+  WriteFile(book_ / "long.txt", ToUtf8(LongText(20000)));
+  WriteFile(book_ / "short.txt", "你好。");
+  const std::string notAudio = ReadFile(std::filesystem::path(QUILLORA_FIXTURES) / "not-audio.mp3");
+  for (const std::vector<std::string>& given :
+       {std::vector<std::string>{Book("long.txt")}, std::vector<std::string>{"--srt", Book("short.txt")}}) {
+    const Ran ran = RunServed(AudioReply(notAudio), given).ran;
+
+    EXPECT_EQ(ran.status, 7) << given.back();
+    EXPECT_THAT(ran.err, HasSubstr("音频无法使用")) << given.back();
+    EXPECT_EQ(Listing(book_), (std::set<std::string>{"long.txt", "short.txt"})) << given.back();
+  }
+}
+
+// As the window's exports: a new output's permissions come from the umask,
+// an existing one's stay its own.
+TEST_F(SayProgramTest, OutputsFollowTheUmaskOrKeepTheirMode) {
+  struct Case {
+    mode_t umask;
+    std::optional<mode_t> existing;
+    mode_t written;
+  };
+  WriteFile(book_ / "a.txt", "你好。");
+  for (const Case& c : {Case{022, std::nullopt, 0644}, Case{027, std::nullopt, 0640}, Case{022, 0604, 0604}}) {
+    for (const char* output : {"a.mp3", "a.srt"}) {
+      std::filesystem::remove(book_ / output);
+      if (c.existing) {
+        WriteFile(book_ / output, "old");
+        ::chmod((book_ / output).c_str(), *c.existing);
+      }
+    }
+    wire::FakeService service = SynthesisService(AudioReply(audio_));
+    const mode_t previous = ::umask(c.umask);
+    const Ran ran = Run({"--token", "t", "--srt", Book("a.txt")});
+    ::umask(previous);
+    service.Stop();
+
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    for (const char* output : {"a.mp3", "a.srt"}) {
+      struct stat status {};
+      ASSERT_EQ(::stat((book_ / output).c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, c.written) << output << " under umask " << std::oct << c.umask;
+    }
+  }
+}
+
 // Names each case of the tables below in test listings rather than its bytes.
 template <class Case>
 requires requires(const Case& which) { which.what; }
@@ -533,12 +768,15 @@ TEST_P(SayFailureTest, EachFailureEndsWithItsStatusLeavingNoFile) {
   EXPECT_EQ(Listing(book_), (std::set<std::string>{"a.txt", "empty.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SayFailureTest,
-    ::testing::Values(FailureCase{"EmptyText", true, {"empty.txt"}, 2, "empty.txt"},
-                      FailureCase{"NoServiceListening", false, {"a.txt"}, 4, "网络出错!"},
-                      FailureCase{"OutputFolderMissing", true, {"-o", "gone/a.mp3", "a.txt"}, 6, "Cannot create file"}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, SayFailureTest,
+                         ::testing::Values(FailureCase{"EmptyText", true, {"empty.txt"}, 2, "empty.txt"},
+                                           FailureCase{"NoServiceListening", false, {"a.txt"}, 4, "网络出错!"},
+                                           FailureCase{"OutputFolderMissing",
+                                                       true,
+                                                       {"-o", "gone/a.mp3", "a.txt"},
+                                                       6,
+                                                       "gone/a.mp3: No such file or directory"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 struct ProgressCase {
   const char* what;
@@ -610,6 +848,7 @@ TEST_P(SayUsageTest, TheCommandLineIsCheckedBeforeAnyRequest) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SayUsageTest,
     ::testing::Values(UsageCase{"Help", {"--help"}, 0, "130  被 Ctrl-C 中断"},
+                      UsageCase{"HelpListsUnusableAudio", {"--help"}, 0, "7    服务返回的音频无法使用"},
                       UsageCase{"HelpListsTheLists", {"--help"}, 0, "--volume"},
                       UsageCase{"NoFile", {"--token", "t"}, 1, "FILE"},
                       UsageCase{"SpeedOffTheList", {"--token", "t", "--speed", "10", "a.txt"}, 1, "--speed"},

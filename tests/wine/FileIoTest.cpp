@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <string>
 
 #include "platform/error/UserFacingError.h"
 #include "tests/support/files/ScratchFolder.h"
@@ -94,6 +97,36 @@ TEST_F(FileIoWindows, WriteReplacesTheWholeContent) {
   WritePrivateFile(file, "short");
   EXPECT_EQ(ReadWholeFile(file), "short");
   EXPECT_THROW(WritePrivateFile(folder_ / "missing" / "a.mp3", "x"), std::system_error);
+}
+
+// Written by name, as a growing file is, then put in place: the old file is
+// replaced whole and no temporary is left; a missing folder names the target.
+TEST_F(FileIoWindows, AReplacementTakesTheTargetsPlace) {
+  const auto file = folder_ / "a.mp3";
+  WriteFile(file, "old bytes, more of them");
+  const std::filesystem::path temporary = CreateReplacement(file);
+  EXPECT_EQ(temporary.parent_path(), folder_);
+  WritePrivateFile(temporary, "new");
+  PutInPlace(temporary, file);
+  EXPECT_EQ(ReadWholeFile(file), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
+  try {
+    CreateReplacement(folder_ / "missing" / "a.mp3");
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_NE(std::string(error.what()).find("a.mp3"), std::string::npos) << error.what();
+  }
+}
+
+// A device is written into as it stands; a folder is no output.
+TEST_F(FileIoWindows, KindOfOutputTellsFilesDevicesAndFolders) {
+  WriteFile(folder_ / "a.mp3", "x");
+  EXPECT_EQ(KindOfOutput(folder_ / "a.mp3"), OutputKind::File);
+  EXPECT_EQ(KindOfOutput(folder_ / "new.mp3"), OutputKind::File);
+  EXPECT_EQ(KindOfOutput(folder_), OutputKind::Unsuitable);
+  EXPECT_EQ(KindOfOutput("NUL"), OutputKind::Stream);
+  WriteIntoStream("NUL", OutputKind::Stream, "ID3");
+  CopyIntoStream(folder_ / "a.mp3", "NUL", OutputKind::Stream);
 }
 
 }  // namespace

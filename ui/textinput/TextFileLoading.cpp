@@ -6,6 +6,7 @@
 #include "platform/codepage/TextDecoding.h"
 #include "platform/error/UserFacingError.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ReadUpToLimit.h"
 #include "ui/textinput/MemoCapacity.h"
 
 namespace quillora {
@@ -25,11 +26,21 @@ std::string ReadTextFile(const std::filesystem::path& path) {
     // lock: the file is read as it stands.
     return ReadWholeFile(path, kLargestFittingFile);
   } catch (const FileTooLarge&) {
-    throw UserFacingError(kMemoCapacityMessage);
+    throw TextTooLong();
   }
 }
 
-}  // namespace
+std::string ReadTextStream(std::streambuf& in) {
+  const auto readChunk = [&in](char* buffer, std::size_t size) {
+    return static_cast<std::size_t>(in.sgetn(buffer, static_cast<std::streamsize>(size)));
+  };
+  try {
+    // A stream has no name and no size: only the limit's failure is told.
+    return ReadUpToLimit("-", 0, kLargestFittingFile, readChunk, [] { return std::uintmax_t{0}; });
+  } catch (const FileTooLarge&) {
+    throw TextTooLong();
+  }
+}
 
 std::u16string TextOfFileBytes(std::string bytes) {
   std::optional<std::u16string> decoded = DecodeText(bytes);
@@ -38,11 +49,17 @@ std::u16string TextOfFileBytes(std::string bytes) {
   std::string().swap(bytes);
   std::u16string text = ToCrLf(*std::move(decoded));
   // The box is handed the whole text and keeps what comes before the first NUL.
-  if (text.size() > kMemoCapacity) throw UserFacingError(kMemoCapacityMessage);
+  if (text.size() > kMemoCapacity) throw TextTooLong();
   text.resize(UpToNul(text).size());
   return text;
 }
 
+}  // namespace
+
+TextTooLong::TextTooLong() : UserFacingError(kMemoCapacityMessage) {}
+
 std::u16string LoadTextFile(const std::filesystem::path& path) { return TextOfFileBytes(ReadTextFile(path)); }
+
+std::u16string LoadTextStream(std::streambuf& in) { return TextOfFileBytes(ReadTextStream(in)); }
 
 }  // namespace quillora

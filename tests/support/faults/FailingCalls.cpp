@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <optional>
+#include <string>
 
 // The real calls, as the linker's --wrap names them.
 extern "C" {
+int __real_open(const char* path, int flags, ...);
 ssize_t __real_read(int fd, void* buffer, size_t count);
 ssize_t __real_write(int fd, const void* buffer, size_t count);
 int __real_fsync(int fd);
@@ -29,6 +34,25 @@ struct Armed {
 
 std::optional<Armed> armed;
 
+struct Planting {
+  std::string inPath;
+  std::filesystem::path linkTo;
+  std::filesystem::path where;
+};
+
+std::optional<Planting> planting;
+
+// The path a descriptor has open, as the system names it.
+std::string PathOf(int fd) {
+  char path[4096];
+  const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+bool InPath(const std::string& path) {
+  return armed->fault.inPath.empty() || path.find(armed->fault.inPath) != std::string::npos;
+}
+
 bool IsFileOpenForWriting(int fd) {
   struct stat status {};
   const int flags = ::fcntl(fd, F_GETFL);
@@ -38,7 +62,7 @@ bool IsFileOpenForWriting(int fd) {
 // Whether the armed fault is for this call and has not been taken yet.
 bool Targets(Call call) { return armed && !armed->hit && armed->fault.call == call; }
 
-bool TargetsFile(Call call, int fd) { return Targets(call) && IsFileOpenForWriting(fd); }
+bool TargetsFile(Call call, int fd) { return Targets(call) && IsFileOpenForWriting(fd) && InPath(PathOf(fd)); }
 
 bool IsFile(int fd) {
   struct stat status {};
@@ -59,8 +83,32 @@ ArmedFault::~ArmedFault() { armed.reset(); }
 
 bool ArmedFault::Hit() const { return armed->hit; }
 
+PlantedLink::PlantedLink(std::string inPath, std::filesystem::path linkTo) {
+  planting = Planting{std::move(inPath), std::move(linkTo), {}};
+}
+
+PlantedLink::~PlantedLink() { planting.reset(); }
+
+std::filesystem::path PlantedLink::Where() const { return planting->where; }
+
 // The wrappers the linker puts in place of the real calls.
 extern "C" {
+
+int __wrap_open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  if (planting && planting->where.empty() && (flags & O_CREAT) != 0 &&
+      std::string_view(path).find(planting->inPath) != std::string_view::npos) {
+    planting->where = path;
+    if (::symlink(planting->linkTo.c_str(), path) != 0) planting->where.clear();
+  }
+  return __real_open(path, flags, mode);
+}
 
 ssize_t __wrap_read(int fd, void* buffer, size_t count) {
   return Targets(Call::Read) && IsFile(fd) ? Fail() : __real_read(fd, buffer, count);
@@ -83,7 +131,9 @@ int __wrap_close(int fd) {
   return Fail();
 }
 
-int __wrap_rename(const char* from, const char* to) { return Targets(Call::Rename) ? Fail() : __real_rename(from, to); }
+int __wrap_rename(const char* from, const char* to) {
+  return Targets(Call::Rename) && InPath(to) ? Fail() : __real_rename(from, to);
+}
 
 }  // extern "C"
 

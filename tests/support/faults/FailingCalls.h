@@ -1,11 +1,13 @@
 // A failing file layer for tests, in the manner of a failing I/O device. Linking
-// it links the test program with --wrap for read, write, fsync, close and rename, so
-// every such call the code under test makes comes through here first, and goes
-// on to the real call unless a fault is armed for it. The shipped code is
+// it links the test program with --wrap for open, read, write, fsync, close and
+// rename, so every such call the code under test makes comes through here
+// first, and goes on to the real call unless a fault is armed for it. The shipped code is
 // tested as it is built: it carries no hook of its own.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <string>
 
 namespace quillora::faults {
 
@@ -17,6 +19,9 @@ struct Fault {
   // Writes only: how many bytes reach the file before the failure, so that a
   // short write can come first.
   std::size_t bytesBefore = 0;
+  // When not empty, only a call on a file whose path holds this text takes
+  // the fault (a rename's: the path it renames to).
+  std::string inPath = {};
 };
 
 // Arms the fault for its lifetime. Only the first matching call fails, as
@@ -34,6 +39,21 @@ class ArmedFault {
 
   // Whether a call has taken the fault.
   bool Hit() const;
+};
+
+// Arms, for its lifetime, the first creation of a file (an open with
+// O_CREAT) whose path holds `inPath`: just before it, a symbolic link to
+// `linkTo` takes that path, as another user could plant one where a temporary
+// is about to be made.
+class PlantedLink {
+ public:
+  PlantedLink(std::string inPath, std::filesystem::path linkTo);
+  ~PlantedLink();
+  PlantedLink(const PlantedLink&) = delete;
+  PlantedLink& operator=(const PlantedLink&) = delete;
+
+  // Where the link was planted; empty while no creation has come.
+  std::filesystem::path Where() const;
 };
 
 }  // namespace quillora::faults

@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                              u"你好\r\na"},
                     // Without a mark the ANSI code page reads it, which takes valid UTF-8 as UTF-8.
                     FileCase{"Utf8WithoutMark", "\xE4\xBD\xA0\xE5\xA5\xBD", u"你好"},
+                    // As a file cut at a byte count ends: its last character cut short.
+                    FileCase{"Utf8WithoutMarkCutInItsLastCharacter", "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD", u"你好"},
                     FileCase{"Gb18030",
                              "\xC4\xE3\xBA\xC3\xA3\xAC"
                              "abc",
