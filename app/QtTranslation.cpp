@@ -12,8 +12,7 @@ namespace {
 // under QFileDialog, where Qt 5 asked, and is asked there for them too.
 class QtBaseTranslator final : public QTranslator {
  public:
-  QString translate(const char* context, const char* sourceText, const char* disambiguation,
-                    int n) const override {
+  QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override {
     QString text = QTranslator::translate(context, sourceText, disambiguation, n);
     if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0) {
       text = QTranslator::translate("QFileDialog", sourceText, disambiguation, n);

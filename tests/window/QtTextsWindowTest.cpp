@@ -213,8 +213,8 @@ class QtTextsWindowTest : public QObject {
   void SaveDialog() {
     synthesis_ = std::make_unique<wire::FakeService>(
         wire::ServiceSettings{},
-        wire::ReplyScript{HttpReply("200 OK", "audio/mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) +
-                                                               Frame(kMpeg1Layer3Stereo))});
+        wire::ReplyScript{HttpReply("200 OK", "audio/mp3",
+                                    std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) + Frame(kMpeg1Layer3Stereo))});
     world_->endpointOfSynthesis = synthesis_->Address();
     world_->tls = synthesis_->Trust();
     const auto form = Open();
