@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/ProductionServices.h"
+#include "app/QtTranslation.h"
 #include "app/Startup.h"
 #include "app/WindowIcon.h"
 #include "platform/error/UserFacingError.h"
@@ -33,6 +34,8 @@ int main(int, char** argv) {
   application.setApplicationName(QStringLiteral("Quillora"));
   application.setDesktopFileName(QStringLiteral("quillora"));
   application.setWindowIcon(LoadWindowIcon());
+  // Before any box: Qt's own texts in Chinese, as the window's are.
+  const std::unique_ptr<QTranslator> qtTexts = InstallQtTranslation(QtTranslationFolder());
 
   // Without the claim, or without its own folder, the program cannot run: the
   // box says why, and the program ends.

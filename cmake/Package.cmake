@@ -74,10 +74,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the binaries link, found by dpkg-shlibdeps (GStreamer's own
 # for the player module); besides them the player's GStreamer plug-ins
-# (playbin is in -base, MP3 decoding and the PulseAudio output in -good) and
-# the CJK font.
+# (playbin is in -base, MP3 decoding and the PulseAudio output in -good), the
+# CJK font, and Qt's own texts in Chinese (qtbase_zh_CN.qm, loaded at start).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-wqy-microhei, qt6-translations-l10n")
 include(CPack)
 
 # What Debian asks of every package beside the program: the copyright, a
