@@ -22,7 +22,7 @@ std::optional<std::filesystem::path> NewestWholeTemporary(const std::filesystem:
 
 // A half-written temporary last written this long ago is no live save's: a
 // save writes its few bytes and renames them at once. A younger one may be
-// another process's save under way (two windows' 获取Token, parallel
+// another process's save under way (the window's 获取Token beside
 // quillora-say runs), whose rename would fail without it.
 inline constexpr std::chrono::minutes kLeftoverAge{1};
 

@@ -11,7 +11,10 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/error/UserFacingError.h"
 #include "tests/support/files/ScratchFolder.h"
@@ -215,6 +218,31 @@ TEST_F(FileIo, IsFileIgnoresFolders) {
   EXPECT_FALSE(IsFile(folder_ / "set.dat"));
   WriteFile(folder_ / "a", "");
   EXPECT_TRUE(IsFile(folder_ / "a"));
+}
+
+// Programs saving the same file at once (the window's 获取Token beside
+// quillora-say runs, or several of those) each succeed; the file is one of
+// their saves, whole.
+TEST_F(FileIo, SavesOfOneFileAtOnceAllSucceed) {
+  constexpr int kSaves = 300;
+  std::vector<std::string> failures(2);
+  {
+    std::vector<std::jthread> savers;
+    for (int saver = 0; saver < 2; ++saver) {
+      savers.emplace_back([&, saver] {
+        for (int save = 0; save < kSaves && failures[saver].empty(); ++save) {
+          try {
+            ReplaceFileAtomically(folder_ / "set.dat", "saver " + std::to_string(saver));
+          } catch (const std::system_error& error) {
+            failures[saver] = error.what();
+          }
+        }
+      });
+    }
+  }
+  EXPECT_EQ(failures, std::vector<std::string>(2)) << "a save failed";
+  const std::string saved = ReadWholeFile(folder_ / "set.dat");
+  EXPECT_TRUE(saved == "saver 0" || saved == "saver 1") << saved;
 }
 
 }  // namespace

@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "platform/files/FileIo.h"
 #include "tests/support/files/ScratchFolder.h"
@@ -74,30 +70,6 @@ TEST_F(SaveTemporaries, HalfOnesWrittenWithinTheLeftoverAgeAreLeftToTheirSave) {
   RemoveLeftoverTemporaries(Target());
   EXPECT_TRUE(fs::exists(folder_ / ".set.dat.1.tmp"));
   EXPECT_FALSE(fs::exists(folder_ / ".set.dat.2.tmp"));
-}
-
-// Programs saving the same file at once (two windows' 获取Token, parallel
-// quillora-say runs) each succeed; the file is one of their saves, whole.
-TEST_F(SaveTemporaries, SavesOfOneFileAtOnceAllSucceed) {
-  constexpr int kSaves = 300;
-  std::vector<std::string> failures(2);
-  {
-    std::vector<std::jthread> savers;
-    for (int saver = 0; saver < 2; ++saver) {
-      savers.emplace_back([&, saver] {
-        for (int save = 0; save < kSaves && failures[saver].empty(); ++save) {
-          try {
-            ReplaceFileAtomically(Target(), "saver " + std::to_string(saver));
-          } catch (const std::system_error& error) {
-            failures[saver] = error.what();
-          }
-        }
-      });
-    }
-  }
-  EXPECT_EQ(failures, std::vector<std::string>(2)) << "a save failed";
-  const std::string saved = ReadWholeFile(Target());
-  EXPECT_TRUE(saved == "saver 0" || saved == "saver 1") << saved;
 }
 
 }  // namespace
