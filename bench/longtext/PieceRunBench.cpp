@@ -31,7 +31,7 @@
 #include "bench/support/HeardProcess.h"
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/RatioTable.h"
-#include "bench/support/ResidentMemory.h"
+#include "tests/support/memory/ResidentMemory.h"
 #include "tests/support/sound/SoundServer.h"
 #include "ui/LongTextRun.h"
 #include "ui/MediaPlayerWidget.h"
@@ -123,7 +123,8 @@ class PieceRun {
           if (!early && latePressFileBytes_ == 0) latePressFileBytes_ = fileBytes_;
           const auto pressed = std::chrono::steady_clock::now();
           run_->PlayFromStart();
-          const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count();
+          const double ms =
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count();
           (early ? earlyPressMs_ : latePressMs_).push_back(ms);
         },
         Qt::QueuedConnection);
@@ -141,7 +142,7 @@ class PieceRun {
 
 std::optional<RunFigures> Measure(MediaPlayerWidget& player, const std::filesystem::path& file, bool press) {
   RunFigures figures;
-  figures.residentBeforeKiB = ResidentKiB(getpid());
+  figures.residentBeforeKiB = testing::ResidentKiB(getpid());
   PeakResident peak(kSamplePeriod);
   PieceRun run(player, file, kPieces, press);
   const bool whole = run.WaitForTheEnd();
@@ -184,10 +185,11 @@ int Run(const char* mediaModule) {
   if (!pressed || pressed->earlyPressMs.size() != kPresses || pressed->latePressMs.size() != kPresses) return 1;
 
   const std::string pieces = std::to_string(kPieces) + " pieces";
-  std::printf("%s came in %.1f s, %.1f MB of audio; in the second run in %.1f s, 播放 pressed with %.1f MB in "
-              "the file\n",
-              pieces.c_str(), plain->fetchSeconds, static_cast<double>(plain->fileBytes) / 1e6,
-              pressed->fetchSeconds, static_cast<double>(pressed->latePressFileBytes) / 1e6);
+  std::printf(
+      "%s came in %.1f s, %.1f MB of audio; in the second run in %.1f s, 播放 pressed with %.1f MB in "
+      "the file\n",
+      pieces.c_str(), plain->fetchSeconds, static_cast<double>(plain->fileBytes) / 1e6, pressed->fetchSeconds,
+      static_cast<double>(pressed->latePressFileBytes) / 1e6);
   PrintRatioHeading();
   PrintGrowth("highest VmRSS during a run of " + pieces, "VmRSS before it", Megabytes(plain->residentPeakKiB),
               Megabytes(plain->residentBeforeKiB), "MB", kGrowthGoalMegabytes);
