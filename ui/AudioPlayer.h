@@ -28,7 +28,8 @@ class AudioPlayer {
   // over: a text that comes far faster than it plays is not held in memory.
   // Throws when the run cannot be opened.
   virtual void OpenPieces(const std::filesystem::path& file, std::uint64_t audioStart) = 0;
-  // The file holds whole pieces up to `end`, counted from its start.
+  // The file holds whole pieces up to `end`, counted from its start. Throws
+  // when the player cannot take them.
   virtual void PiecesReach(std::uint64_t end) = 0;
   // No piece follows the last reached: playback ends with it.
   virtual void EndPieces() = 0;
