@@ -33,7 +33,7 @@
 #include "bench/support/HeardProcess.h"
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/RatioTable.h"
-#include "tests/support/memory/ResidentMemory.h"
+#include "bench/support/ResidentMemory.h"
 #include "bench/support/SampleText.h"
 #include "platform/codepage/Utf.h"
 #include "platform/files/FileIo.h"
@@ -156,7 +156,7 @@ int WindowProcess(const char* mediaModule) {
 
   const std::size_t requestsBefore = service.Requests().size();
   EnabledAgain enabledAgain(*generate);
-  figures.residentBeforeKiB = testing::ResidentKiB(getpid());
+  figures.residentBeforeKiB = ResidentKiB(getpid());
   PeakResident peak(kSamplePeriod);
   const SoundClock::time_point clicked = SoundClock::now();
   testing::Click(form, "Button2");

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tests/support/memory/ResidentMemory.h"
+#include "bench/support/ResidentMemory.h"
 
 namespace quillora::bench {
 
@@ -22,7 +22,7 @@ PeakResident::~PeakResident() { StopKiB(); }
 
 // Never called by two threads at once: before the sampler starts, on it,
 // and after it has ended.
-void PeakResident::Sample() { peakKiB_ = std::max(peakKiB_, testing::ResidentKiB(getpid())); }
+void PeakResident::Sample() { peakKiB_ = std::max(peakKiB_, ResidentKiB(getpid())); }
 
 long PeakResident::StopKiB() {
   stopping_ = true;

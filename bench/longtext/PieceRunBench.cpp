@@ -31,7 +31,7 @@
 #include "bench/support/HeardProcess.h"
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/RatioTable.h"
-#include "tests/support/memory/ResidentMemory.h"
+#include "bench/support/ResidentMemory.h"
 #include "tests/support/sound/SoundServer.h"
 #include "ui/LongTextRun.h"
 #include "ui/MediaPlayerWidget.h"
@@ -142,7 +142,7 @@ class PieceRun {
 
 std::optional<RunFigures> Measure(MediaPlayerWidget& player, const std::filesystem::path& file, bool press) {
   RunFigures figures;
-  figures.residentBeforeKiB = testing::ResidentKiB(getpid());
+  figures.residentBeforeKiB = ResidentKiB(getpid());
   PeakResident peak(kSamplePeriod);
   PieceRun run(player, file, kPieces, press);
   const bool whole = run.WaitForTheEnd();

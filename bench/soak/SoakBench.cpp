@@ -28,7 +28,7 @@
 #include "bench/support/EndOfRun.h"
 #include "bench/support/OffscreenApplication.h"
 #include "bench/support/RatioTable.h"
-#include "tests/support/memory/ResidentMemory.h"
+#include "bench/support/ResidentMemory.h"
 #include "bench/support/SampleText.h"
 #include "tests/support/sound/Mp3Frames.h"
 #include "tests/support/sound/SoundServer.h"
@@ -140,13 +140,13 @@ int Run(int count, const std::optional<QString>& mediaModule) {
       return 1;
     }
     world.playerEvents.clear();
-    if (synthesis == warmUp) afterWarmUp = testing::ResidentKiB(getpid());
+    if (synthesis == warmUp) afterWarmUp = ResidentKiB(getpid());
     if (synthesis % 50 == 0) {
-      std::printf("%4d syntheses: VmRSS %ld KiB\n", synthesis, testing::ResidentKiB(getpid()));
+      std::printf("%4d syntheses: VmRSS %ld KiB\n", synthesis, ResidentKiB(getpid()));
       std::fflush(stdout);
     }
   }
-  const long afterAll = testing::ResidentKiB(getpid());
+  const long afterAll = ResidentKiB(getpid());
   const std::size_t audioFiles = QDir(world.folder.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files).size();
   form->close();
   QApplication::processEvents();

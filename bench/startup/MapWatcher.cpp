@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/support/memory/ResidentMemory.h"
+#include "bench/support/ResidentMemory.h"
 
 namespace quillora::bench {
 
@@ -123,7 +123,7 @@ LaunchFigures MapWatcher::Launch(const std::string& program, std::chrono::millis
   }
 
   std::this_thread::sleep_for(settle);
-  const long resident = testing::ResidentKiB(pid);
+  const long resident = ResidentKiB(pid);
   Close(window);
   Reap(pid);
   return {std::chrono::duration<double>(mapped - start).count(), resident};

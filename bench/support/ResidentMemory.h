@@ -3,9 +3,9 @@
 
 #include <sys/types.h>
 
-namespace quillora::testing {
+namespace quillora::bench {
 
 // VmRSS in KiB; -1 when the process's status cannot be read.
 long ResidentKiB(pid_t pid);
 
-}  // namespace quillora::testing
+}  // namespace quillora::bench

@@ -1,10 +1,10 @@
-#include "tests/support/memory/ResidentMemory.h"
+#include "bench/support/ResidentMemory.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-namespace quillora::testing {
+namespace quillora::bench {
 
 long ResidentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -14,4 +14,4 @@ long ResidentKiB(pid_t pid) {
   return -1;
 }
 
-}  // namespace quillora::testing
+}  // namespace quillora::bench
