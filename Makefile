@@ -171,6 +171,7 @@ bench: bench-build
 	$(BENCH_BIN)/quillora_bench_loading $(BENCH_FLAGS)
 	$(BENCH_BIN)/quillora_bench_request $(BENCH_FLAGS)
 	$(BENCH_BIN)/quillora_bench_longtext $(BENCH_BUILD)/app/quillora_media
+	$(BENCH_BIN)/quillora_bench_pieces $(BENCH_BUILD)/app/quillora_media
 	$(BENCH_BIN)/quillora_bench_jobs
 	$(BENCH_BIN)/quillora_bench_sound $(BENCH_BUILD)/app/quillora_media tests/fixtures/hello.mp3 $(SOUND_RUNS)
 

@@ -17,8 +17,8 @@ class UnavailablePlayer final : public AudioPlayer {
   void Open(const std::filesystem::path&) override { throw std::runtime_error(reason_); }
   void Play() override { throw std::runtime_error(reason_); }
   void Stop() override {}
-  void OpenPieces(const std::filesystem::path&) override { throw std::runtime_error(reason_); }
-  void AppendPiece(std::string_view) override { throw std::runtime_error(reason_); }
+  void OpenPieces(const std::filesystem::path&, std::uint64_t) override { throw std::runtime_error(reason_); }
+  void PiecesReach(std::uint64_t) override { throw std::runtime_error(reason_); }
   void EndPieces() override {}
 
  private:

@@ -2,8 +2,8 @@
 // Every call comes from the window's thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <string_view>
 
 namespace quillora {
 
@@ -19,15 +19,19 @@ class AudioPlayer {
   // Silences what plays. A file stays open, back at its start; pieces end.
   virtual void Stop() = 0;
 
-  // Closes what was open, as Open does, and opens an empty run of pieces:
-  // MP3 audio of one form that comes a piece at a time while the joined
-  // audio is written to `file`. Play starts it; the pieces play one after
-  // another with no gap of their own, and when the next has not come by the
-  // end of the one before, playback waits for it and goes on from there.
-  virtual void OpenPieces(const std::filesystem::path& file) = 0;
-  // Appends a piece's frames to the run OpenPieces opened.
-  virtual void AppendPiece(std::string_view audio) = 0;
-  // No piece follows the last appended: playback ends with it.
+  // Closes what was open, as Open does, and opens a run of pieces over
+  // `file`, which the pieces are joined into as they come: MP3 audio of one
+  // form from `audioStart` on, none of it there yet. Play starts it; the
+  // pieces play one after another with no gap of their own, and when the
+  // next has not come by the end of the one before, playback waits for it
+  // and goes on from there. The pieces are read from the file, never handed
+  // over: a text that comes far faster than it plays is not held in memory.
+  // Throws when the run cannot be opened.
+  virtual void OpenPieces(const std::filesystem::path& file, std::uint64_t audioStart) = 0;
+  // The file holds whole pieces up to `end`, counted from its start. Throws
+  // when the player cannot take them.
+  virtual void PiecesReach(std::uint64_t end) = 0;
+  // No piece follows the last reached: playback ends with it.
   virtual void EndPieces() = 0;
 };
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/files/FileIo.h"
 #include "synthesis/TimeLeft.h"
 #include "ui/MediaPlayerWidget.h"
 #include "ui/Unit1.h"
@@ -62,7 +61,7 @@ void LongTextRun::Came(PieceCame came) {
   if (came.index == 0) window_.audioBegins(file_);
   window_.pieceCame(came);
   if (came.index > 0) {
-    Feed([&] { player_.AppendPiece(came.audio); });
+    Feed([&] { player_.PiecesReach(came.fileSize); });
     return;
   }
   // The first piece plays after the same wait as a text of one piece, counted
@@ -73,8 +72,8 @@ void LongTextRun::Came(PieceCame came) {
   feeding_ = !stopped_;
   Feed([&] {
     player_.PrepareBackend();
-    player_.OpenPieces(file_);
-    player_.AppendPiece(came.audio);
+    player_.OpenPieces(file_, came.audioStart);
+    player_.PiecesReach(came.fileSize);
   });
 }
 
@@ -89,9 +88,8 @@ void LongTextRun::PlayFromStart() {
   feeding_ = true;
   Feed([this] {
     // Only what the worker has reported: a piece being written is not whole yet.
-    const std::string audio = ReadWholeFile(file_).substr(0, fileSize_).substr(audioStart_);
-    player_.OpenPieces(file_);
-    player_.AppendPiece(audio);
+    player_.OpenPieces(file_, audioStart_);
+    player_.PiecesReach(fileSize_);
     player_.Play();
   });
 }

@@ -23,8 +23,10 @@ AudioPlayer& MediaPlayerWidget::Backend() {
 void MediaPlayerWidget::Open(const std::filesystem::path& file) { Backend().Open(file); }
 void MediaPlayerWidget::Play() { Backend().Play(); }
 void MediaPlayerWidget::Stop() { Backend().Stop(); }
-void MediaPlayerWidget::OpenPieces(const std::filesystem::path& file) { Backend().OpenPieces(file); }
-void MediaPlayerWidget::AppendPiece(std::string_view audio) { Backend().AppendPiece(audio); }
+void MediaPlayerWidget::OpenPieces(const std::filesystem::path& file, std::uint64_t audioStart) {
+  Backend().OpenPieces(file, audioStart);
+}
+void MediaPlayerWidget::PiecesReach(std::uint64_t end) { Backend().PiecesReach(end); }
 void MediaPlayerWidget::EndPieces() { Backend().EndPieces(); }
 
 }  // namespace quillora

@@ -29,8 +29,8 @@ class MediaPlayerWidget : public QWidget, public AudioPlayer {
   void Open(const std::filesystem::path& file) override;
   void Play() override;
   void Stop() override;
-  void OpenPieces(const std::filesystem::path& file) override;
-  void AppendPiece(std::string_view audio) override;
+  void OpenPieces(const std::filesystem::path& file, std::uint64_t audioStart) override;
+  void PiecesReach(std::uint64_t end) override;
   void EndPieces() override;
 
  private:

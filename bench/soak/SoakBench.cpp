@@ -81,8 +81,10 @@ class NotedPlayer final : public AudioPlayer {
     player_->Stop();
     events_ << QStringLiteral("stop");
   }
-  void OpenPieces(const std::filesystem::path& file) override { player_->OpenPieces(file); }
-  void AppendPiece(std::string_view audio) override { player_->AppendPiece(audio); }
+  void OpenPieces(const std::filesystem::path& file, std::uint64_t audioStart) override {
+    player_->OpenPieces(file, audioStart);
+  }
+  void PiecesReach(std::uint64_t end) override { player_->PiecesReach(end); }
   void EndPieces() override { player_->EndPieces(); }
 
  private:

@@ -1,21 +1,27 @@
 // The real player's run of pieces, heard on a sound server of the test's own:
-// pieces appended while it plays are heard as one sound, a piece that comes
-// late is waited for with nothing lost, stop silences and ends the run, and a
-// new open closes what was open. The pieces are cut at frames from one tone
-// that lame encodes at the service's form, so they have no lead-in or
-// lead-out of their own: every silence heard inside the run is the player's.
+// pieces joined into the file while it plays are heard as one sound, a piece
+// that comes late is waited for with nothing lost, pieces far ahead are read
+// from the file as they play rather than held, stop silences and ends the
+// run, and a new open closes what was open. The pieces are cut at frames from
+// one tone that lame encodes at the service's form, so they have no lead-in
+// or lead-out of their own: every silence heard inside the run is the
+// player's.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "app/MediaModule.h"
+#include "platform/files/FileIo.h"
 #include "synthesis/Mp3Join.h"
+#include "tests/support/memory/HeapInUse.h"
 #include "tests/support/sound/Listening.h"
 #include "ui/MediaPlayerWidget.h"
 #include "ui/Unit1.h"
@@ -44,6 +50,10 @@ constexpr int kToneSeconds = 12;
 
 // Silences shorter than this are not told apart from the sound around them.
 constexpr auto kTick = 20ms;
+
+// The place the synthesis keeps at the start of the joined file for its
+// header frame, written only once every piece is in.
+const std::string kHeaderSlot(kFrameBytes, '\0');
 
 void UseTheBuiltModule(MediaPlayerWidget& widget) {
   widget.SetBackendFactory(MediaModulePlayers(QStringLiteral(QUILLORA_MEDIA_MODULE)));
@@ -130,17 +140,37 @@ class MediaPlayerPiecesTest : public QObject {
   std::unique_ptr<Listening> listening_;
   QTemporaryDir folder_;
   std::string tone_;
+  // The joined file the run plays, written as the synthesis writes it.
+  std::optional<GrowingFile> joined_;
+  std::uint64_t joinedSize_ = 0;
 
   // The piece after `index` others, each kFramesAPiece frames of the tone.
   std::string_view Piece(int index) const {
     return std::string_view(tone_).substr(std::size_t(index) * kFramesAPiece * kFrameBytes,
                                           kFramesAPiece * kFrameBytes);
   }
+  int TonePieces() const { return static_cast<int>(tone_.size() / (kFramesAPiece * kFrameBytes)); }
+
+  // Opens a run over a new joined file of that name, as yet without audio.
+  void OpenPieces(MediaPlayerWidget& widget, const QString& name) {
+    const std::filesystem::path path = folder_.filePath(name).toStdString();
+    joined_.emplace(path);
+    joined_->Append(kHeaderSlot);
+    joinedSize_ = kHeaderSlot.size();
+    widget.OpenPieces(path, joinedSize_);
+  }
+
+  // Joins the audio into the file, then tells the player how far it reaches.
+  void Append(MediaPlayerWidget& widget, std::string_view audio) {
+    joined_->Append(audio);
+    joinedSize_ += audio.size();
+    widget.PiecesReach(joinedSize_);
+  }
 
   // Opens a run and plays its first piece, after the wait the window keeps.
   SoundClock::time_point StartPieces(MediaPlayerWidget& widget) {
-    widget.OpenPieces(folder_.filePath(QStringLiteral("joined.mp3")).toStdString());
-    widget.AppendPiece(Piece(0));
+    OpenPieces(widget, QStringLiteral("joined.mp3"));
+    Append(widget, Piece(0));
     SleepUntil(SoundClock::now() + kWaitBeforePlaying);
     widget.Play();
     return SoundClock::now();
@@ -176,7 +206,7 @@ class MediaPlayerPiecesTest : public QObject {
     const auto played = StartPieces(widget);
     for (int piece = 1; piece < kPieces; ++piece) {
       SleepUntil(justInTime ? played + piece * kPieceLasts - 300ms : played + piece * 300ms);
-      widget.AppendPiece(Piece(piece));
+      Append(widget, Piece(piece));
     }
     widget.EndPieces();
     const auto sounds = SoundsBetween(*listening_, played, played + kPieces * kPieceLasts + 1500ms);
@@ -204,11 +234,11 @@ class MediaPlayerPiecesTest : public QObject {
     UseTheBuiltModule(widget);
     const auto played = StartPieces(widget);
     SleepUntil(played + 300ms);
-    for (int piece = 1; piece < kLate; ++piece) widget.AppendPiece(Piece(piece));
-    widget.AppendPiece(trailing.toStdString());
+    for (int piece = 1; piece < kLate; ++piece) Append(widget, Piece(piece));
+    Append(widget, trailing.toStdString());
     SleepUntil(played + kLate * kPieceLasts + kStall);
     const auto came = SoundClock::now();
-    for (int piece = kLate; piece < kPieces; ++piece) widget.AppendPiece(Piece(piece));
+    for (int piece = kLate; piece < kPieces; ++piece) Append(widget, Piece(piece));
     widget.EndPieces();
     const auto sounds = SoundsBetween(*listening_, played, came + (kPieces - kLate) * kPieceLasts + 1500ms);
     qInfo("%s", qPrintable(Described(sounds)));
@@ -229,6 +259,33 @@ class MediaPlayerPiecesTest : public QObject {
     QVERIFY(resumed->first - came < kJoinSilence);
   }
 
+  // Pieces that come far faster than they play, as from a fast service, an
+  // hour of them within moments: the run reads them from the file as it
+  // plays, holding a few seconds, so the memory in use grows by far less
+  // than the pieces come to; and they are heard as one sound from the first
+  // on.
+  void PiecesFarAheadAreReadFromTheFileAsTheyPlay() {
+    constexpr int kPieces = 6000;
+    constexpr auto kHeard = 4 * kPieceLasts;
+    MediaPlayerWidget widget;
+    UseTheBuiltModule(widget);
+    const auto played = StartPieces(widget);
+    SleepUntil(played + 300ms);
+    const std::size_t before = HeapInUse();
+    for (int piece = 1; piece < kPieces; ++piece) Append(widget, Piece(piece % TonePieces()));
+    const auto sounds = SoundsBetween(*listening_, played, played + kHeard);
+    const std::size_t after = HeapInUse();
+    widget.Stop();
+    qInfo("%s", qPrintable(Described(sounds)));
+    QVERIFY(!sounds.empty());
+    QVERIFY2(Silences(sounds).empty() || Silences(sounds).front() < kJoinSilence, qPrintable(Described(sounds)));
+    QVERIFY2(sounds.back().last > played + kHeard - kJoinSilence, qPrintable(Described(sounds)));
+    const double appendedMegabytes = static_cast<double>(joinedSize_) / 1e6;
+    const double grownMegabytes = (static_cast<double>(after) - static_cast<double>(before)) / 1e6;
+    qInfo("the memory in use grew %.1f MB with %.1f MB of pieces ahead", grownMegabytes, appendedMegabytes);
+    QVERIFY2(grownMegabytes < appendedMegabytes / 2, qPrintable(QString::number(grownMegabytes)));
+  }
+
   // A reply that comes after 停止 is not heard either, and the run has ended:
   // nothing is open to play.
   void StopSilencesAndEndsThePieces_data() {
@@ -244,7 +301,7 @@ class MediaPlayerPiecesTest : public QObject {
     SleepUntil(played + (whileWaiting ? kPieceLasts + 600ms : kPieceLasts / 2));
     const auto stopped = SoundClock::now();
     widget.Stop();
-    widget.AppendPiece(Piece(1));
+    Append(widget, Piece(1));
     widget.EndPieces();
     QVERIFY_THROWS_EXCEPTION(std::exception, widget.Play());
     const auto before = listening_->Between(played, stopped + kStopSilences);
@@ -270,7 +327,7 @@ class MediaPlayerPiecesTest : public QObject {
     UseTheBuiltModule(widget);
     if (firstPieces) {
       StartPieces(widget);
-      widget.AppendPiece(std::string_view(longTone).substr(Piece(0).size()));
+      Append(widget, std::string_view(longTone).substr(Piece(0).size()));
       widget.EndPieces();
     } else {
       const QString file = folder_.filePath(QStringLiteral("long.mp3"));
@@ -280,8 +337,8 @@ class MediaPlayerPiecesTest : public QObject {
     SleepUntil(SoundClock::now() + 700ms);
     const auto reopened = SoundClock::now();
     if (thenPieces) {
-      widget.OpenPieces(folder_.filePath(QStringLiteral("next.mp3")).toStdString());
-      widget.AppendPiece(Piece(0));
+      OpenPieces(widget, QStringLiteral("next.mp3"));
+      Append(widget, Piece(0));
       widget.EndPieces();
       widget.Play();
     } else {

@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 
 #include <QtTest>
+#include <cstdint>
 #include <exception>
 #include <string_view>
 
@@ -88,7 +89,7 @@ class MediaPlayerReleaseTest : public QObject {
   }
   void cleanupTestCase() { listening_.reset(); }
 
-  // A run of pieces is given the file's bytes as its one piece.
+  // A run of pieces is opened over the file, which holds its one piece.
   void NothingPilesUpOverManyOpens_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("asPieces");
@@ -101,16 +102,14 @@ class MediaPlayerReleaseTest : public QObject {
     QFETCH(bool, asPieces);
     MediaPlayerWidget widget;
     widget.SetBackendFactory(MediaModulePlayers(QStringLiteral(QUILLORA_MEDIA_MODULE)));
-    QFile audio(file);
-    QVERIFY(audio.open(QIODevice::ReadOnly));
-    const QByteArray bytes = audio.readAll();
+    const std::uint64_t size = QFileInfo(file).size();
     // Each count is taken with the player stopped, its threads ended.
-    const auto openAndPlay = [&widget, &bytes, asPieces, path = file.toStdString()](int times) {
+    const auto openAndPlay = [&widget, size, asPieces, path = file.toStdString()](int times) {
       for (int round = 0; round < times; ++round) {
         try {
           if (asPieces) {
-            widget.OpenPieces(path);
-            widget.AppendPiece(std::string_view(bytes.constData(), bytes.size()));
+            widget.OpenPieces(path, 0);
+            widget.PiecesReach(size);
           } else {
             widget.Open(path);
           }

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/MediaModule.h"
+#include "tests/support/memory/HeapInUse.h"
 #include "tests/support/window/FakeServices.h"
 #include "tests/support/sound/Listening.h"
 #include "tests/support/window/WindowDriving.h"
@@ -23,6 +24,9 @@ std::string HelloFrames() {
 }
 
 std::string HelloReply() { return HttpReply("200 OK", "audio/mp3", HelloFrames()); }
+
+// What the fixture's frames last: 34 frames of 576 samples at 16 kHz.
+constexpr auto kHelloLasts = std::chrono::microseconds(34 * 576 * 1'000 / 16);
 
 }  // namespace
 
@@ -152,7 +156,6 @@ class SoundWindowTest : public QObject {
     const auto clicked = SoundClock::now();
     Click(*form, "Button2");
     std::optional<SoundClock::time_point> fetched;
-    constexpr auto kHelloLasts = std::chrono::microseconds(34 * 576 * 1'000 / 16);
     constexpr auto kJoinedSounds = 11 * kHelloLasts + kHelloSounds;
     const auto heard = listening_->Between(clicked, clicked + kJoinedSounds + 4s, [&] {
       if (!fetched && Control(*form, "Button2")->isEnabled()) fetched = SoundClock::now();
@@ -164,6 +167,57 @@ class SoundWindowTest : public QObject {
     QVERIFY(fetched.has_value());
     QVERIFY2(heard->first < *fetched, "heard before the last piece had come");
     QVERIFY(heard->first - clicked >= 600ms + 500ms);
+  }
+
+  // 播放 while the pieces still come: the six pieces heard again from the
+  // first, and on through those that come after the click, as one sound.
+  void PlayWhilePiecesComeIsHeardFromTheStartAndOn() {
+    constexpr int kPieces = 6;
+    auto form = OpenLong({wire::ReplyScript{HelloReply(), 600ms}}, kPieces);
+    const auto clicked = SoundClock::now();
+    Click(*form, "Button2");
+    QVERIFY(listening_->HeardBy(clicked, clicked + 4s));
+    SleepUntil(SoundClock::now() + 300ms);
+    QVERIFY2(!Control(*form, "Button2")->isEnabled(), "every piece had come before 播放");
+    const std::size_t requestsBefore = synthesis_->Requests().size();
+    const auto played = SoundClock::now();
+    Click(*form, "Button8");
+    constexpr auto kJoinedSounds = (kPieces - 1) * kHelloLasts + kHelloSounds;
+    const auto heard = listening_->Between(played, played + kJoinedSounds + 3s);
+    QVERIFY(world_->prompts->messages.isEmpty());
+    QVERIFY2(requestsBefore < kPieces, "every request had gone before 播放");
+    QCOMPARE(synthesis_->Requests().size(), std::size_t{kPieces});
+    QVERIFY2(heard && heard->Length() > kJoinedSounds - 120ms && heard->Length() < kJoinedSounds + 400ms,
+             heard ? qPrintable(QString::number(Seconds(heard->Length()))) : "silence");
+  }
+
+  // A text of 20,000 characters whose pieces come far faster than they play,
+  // each reply half a minute of audio answered at once: heard from its first
+  // piece on while the rest come, and read from the file as it plays rather
+  // than held, so the memory in use grows by far less than the audio that
+  // came.
+  void ALongTextThatComesFarAheadIsNotHeldInMemory() {
+    constexpr int kPieces = 334;
+    std::string audio;
+    for (int i = 0; i < 30; ++i) audio += HelloFrames();
+    auto form = OpenLong({wire::ReplyScript{HttpReply("200 OK", "audio/mp3", audio), 10ms}}, kPieces);
+    QCOMPARE(Control<LimitedMemo>(*form, "Memo_text")->ContentText().size(), std::size_t{kPieces * 60});
+    const std::size_t before = HeapInUse();
+    const auto clicked = SoundClock::now();
+    Click(*form, "Button2");
+    QVERIFY(listening_->HeardBy(clicked, clicked + 4s));
+    QTRY_VERIFY_WITH_TIMEOUT(Control(*form, "Button2")->isEnabled(), 40000);
+    const auto fetched = SoundClock::now();
+    QVERIFY(listening_->Between(fetched, fetched + 1s).has_value());
+    const std::size_t after = HeapInUse();
+    QVERIFY(world_->prompts->messages.isEmpty());
+    QCOMPARE(synthesis_->Requests().size(), std::size_t{kPieces});
+    const QFileInfo file(QString::fromStdU16String(form->CurrentAudioPath().u16string()));
+    const double fileMegabytes = static_cast<double>(file.size()) / 1e6;
+    const double grownMegabytes = (static_cast<double>(after) - static_cast<double>(before)) / 1e6;
+    qInfo("the memory in use grew %.1f MB with %.1f MB of audio come", grownMegabytes, fileMegabytes);
+    QVERIFY(file.size() > kPieces * static_cast<qint64>(audio.size()));
+    QVERIFY2(grownMegabytes < fileMegabytes / 2, qPrintable(QString::number(grownMegabytes)));
   }
 
   // 停止 or a close while the pieces still come: silence, no request after,

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -68,14 +70,24 @@ bool PumpUntil(const std::function<bool()>& condition) {
   return true;
 }
 
-// A run of pieces beside the joined audio's file, which the window writes:
-// the pieces are the fixture's frames, now and then bytes that are not audio.
+// A run of pieces beside the joined audio's file, which the synthesis writes
+// as they come, after a header of its own: the pieces are the fixture's
+// frames, now and then bytes that are not audio.
 class MciPlayerPieces : public ScratchFolderTest {
  protected:
   void SetUp() override {
     ScratchFolderTest::SetUp();
     joined_ = folder_ / "joined.mp3";
-    WriteFile(joined_, "joined audio");
+    WriteFile(joined_, kHeader);
+  }
+
+  // Opens a run of the pieces that come after what the joined audio holds.
+  void OpenPieces(AudioPlayer& player) { player.OpenPieces(joined_, std::filesystem::file_size(joined_)); }
+
+  // Joins the audio to the file and tells the player how far it reaches.
+  void Join(AudioPlayer& player, std::string_view audio) {
+    std::ofstream(joined_, std::ios::binary | std::ios::app) << audio;
+    player.PiecesReach(std::filesystem::file_size(joined_));
   }
 
   // Whether the player opens the fixture on this machine; leaves a run open.
@@ -89,7 +101,7 @@ class MciPlayerPieces : public ScratchFolderTest {
       opened = false;
     }
     // Opening a run closes the file, which can go then.
-    player.OpenPieces(joined_);
+    OpenPieces(player);
     std::filesystem::remove(copy);
     return opened;
   }
@@ -97,11 +109,11 @@ class MciPlayerPieces : public ScratchFolderTest {
   // Only the joined audio is left.
   bool NoPieceLeft() const { return NamesIn(folder_) == std::vector<std::u16string>{u"joined.mp3"}; }
 
-  // Appends the piece and notes the name of its file, the one new in the
+  // Joins the piece and notes the name of its file, the one new in the
   // folder; none when it went at once (passed over).
   void Append(AudioPlayer& player, std::string_view audio) {
     const auto before = NamesIn(folder_);
-    player.AppendPiece(audio);
+    Join(player, audio);
     std::u16string added;
     for (const auto& name : NamesIn(folder_)) {
       if (std::find(before.begin(), before.end(), name) == before.end()) added = name;
@@ -129,6 +141,7 @@ class MciPlayerPieces : public ScratchFolderTest {
     return states;
   }
 
+  const std::string kHeader = "joined audio's header";
   std::filesystem::path joined_;
   std::vector<std::u16string> pieces_;  // the files of the pieces appended through Append
   const std::string piece_ = ReadWholeFile(std::filesystem::path(QUILLORA_FIXTURES) / "hello.mp3");
@@ -169,7 +182,7 @@ TEST_F(MciPlayer, OpeningAgainClosesTheFileOpenBefore) {
          EXPECT_THROW(player.Open(folder / "missing.mp3"), std::runtime_error);
          EXPECT_THROW(player.Play(), std::runtime_error);
        }},
-      {"a run of pieces", [](auto& player, const auto& folder) { player.OpenPieces(folder / "joined.mp3"); }},
+      {"a run of pieces", [](auto& player, const auto& folder) { player.OpenPieces(folder / "joined.mp3", 0); }},
   };
   for (const auto& after : kOpenedAfter) {
     const auto player = LoadPlayer();
@@ -190,23 +203,28 @@ TEST_F(MciPlayer, OpeningAgainClosesTheFileOpenBefore) {
   }
 }
 
-TEST_F(MciPlayerPieces, EachPieceGoesToAFileOfATemporaryAudioNameBesideTheJoinedAudio) {
+// What each reach adds to the joined audio, one piece or several (as 播放
+// while the pieces come reaches all that came at once), is copied from it to
+// a file of its own; the joined audio's header is not.
+TEST_F(MciPlayerPieces, WhatEachReachAddsGoesToAFileOfATemporaryAudioNameBesideTheJoinedAudio) {
   const auto player = LoadPlayer();
   ASSERT_NE(player, nullptr);
-  player->OpenPieces(joined_);
+  OpenPieces(*player);
   // The fixture, its first ten frames (of 144 bytes), and bytes that are not audio.
   const std::string kPieces[] = {piece_, piece_.substr(0, 144 * 10), "not audio"};
-  for (const auto& piece : kPieces) player->AppendPiece(piece);
+  for (const auto& piece : kPieces) Join(*player, piece);
+  std::ofstream(joined_, std::ios::binary | std::ios::app) << kPieces[1] << kPieces[0];
+  player->PiecesReach(std::filesystem::file_size(joined_));
   auto files = FilesIn(folder_);
-  EXPECT_EQ(files.size(), std::size(kPieces) + 1);
-  EXPECT_EQ(files[u"joined.mp3"], "joined audio");
+  EXPECT_EQ(files.size(), std::size(kPieces) + 2);
+  EXPECT_EQ(files[u"joined.mp3"], kHeader + kPieces[0] + kPieces[1] + kPieces[2] + kPieces[1] + kPieces[0]);
   files.erase(u"joined.mp3");
   std::vector<std::string> contents;
   for (const auto& [name, content] : files) {
     EXPECT_TRUE(IsTempAudioName(name)) << std::filesystem::path(name);
     contents.push_back(content);
   }
-  EXPECT_THAT(contents, UnorderedElementsAre(kPieces[0], kPieces[1], kPieces[2]));
+  EXPECT_THAT(contents, UnorderedElementsAre(kPieces[0], kPieces[1], kPieces[2], kPieces[1] + kPieces[0]));
 }
 
 // Whatever ends a run, before it plays or while it plays, closes its pieces
@@ -219,7 +237,7 @@ TEST_F(MciPlayerPieces, WhatEndsARunDeletesItsPieceFilesAndLeavesTheJoinedAudio)
   } kEnds[] = {
       {"Stop", [](auto& player, const auto&) { player->Stop(); }},
       {"the player's end", [](auto& player, const auto&) { player.reset(); }},
-      {"a run opened after it", [](auto& player, const auto& folder) { player->OpenPieces(folder / "next.mp3"); }},
+      {"a run opened after it", [](auto& player, const auto& folder) { player->OpenPieces(folder / "next.mp3", 0); }},
       {"a file opened after it",
        [](auto& player, const auto& folder) {
          EXPECT_THROW(player->Open(folder / "missing.mp3"), std::runtime_error);
@@ -230,10 +248,10 @@ TEST_F(MciPlayerPieces, WhatEndsARunDeletesItsPieceFilesAndLeavesTheJoinedAudio)
       auto player = LoadPlayer();
       ASSERT_NE(player, nullptr);
       const bool playable = CanPlayMp3(*player);
-      player->AppendPiece(piece_);
+      Join(*player, piece_);
       if (played) player->Play();
-      player->AppendPiece(piece_);
-      player->AppendPiece(piece_);
+      Join(*player, piece_);
+      Join(*player, piece_);
       end.end(player, folder_);
       EXPECT_TRUE(NoPieceLeft()) << end.what << (played ? ", playing" : "") << (playable ? " (opened)" : "");
       player.reset();
@@ -254,12 +272,12 @@ TEST_F(MciPlayerPieces, AppendingWithNoRunOpenFailsAndWritesNothing) {
        }},
       {"a run stopped",
        [](auto& player, const auto& joined) {
-         player.OpenPieces(joined);
+         player.OpenPieces(joined, 0);
          player.Stop();
        }},
       {"a run ended with no piece",
        [](auto& player, const auto& joined) {
-         player.OpenPieces(joined);
+         player.OpenPieces(joined, 0);
          player.EndPieces();
        }},
   };
@@ -267,17 +285,18 @@ TEST_F(MciPlayerPieces, AppendingWithNoRunOpenFailsAndWritesNothing) {
     const auto player = LoadPlayer();
     ASSERT_NE(player, nullptr);
     before.before(*player, joined_);
-    EXPECT_THROW(player->AppendPiece(piece_), std::runtime_error) << before.what;
+    EXPECT_THROW(Join(*player, piece_), std::runtime_error) << before.what;
     EXPECT_THROW(player->Play(), std::runtime_error) << before.what;
     EXPECT_TRUE(NoPieceLeft()) << before.what;
   }
 }
 
-TEST_F(MciPlayerPieces, APieceThatCannotBeWrittenFailsAndIsNotAppended) {
+// Its folder gone, the joined audio cannot be read nor the piece's file written.
+TEST_F(MciPlayerPieces, APieceThatCannotBeCopiedFailsAndIsNotAppended) {
   const auto player = LoadPlayer();
   ASSERT_NE(player, nullptr);
-  player->OpenPieces(folder_ / "gone" / "joined.mp3");
-  EXPECT_THROW(player->AppendPiece(piece_), std::system_error);
+  player->OpenPieces(folder_ / "gone" / "joined.mp3", 0);
+  EXPECT_THROW(player->PiecesReach(piece_.size()), std::system_error);
   // The run goes on without it, and ends with nothing to play.
   player->Play();
   player->EndPieces();

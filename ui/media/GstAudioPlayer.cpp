@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -117,17 +118,15 @@ class GstAudioPlayer final : public AudioPlayer {
     ended_ = false;
   }
 
-  // The pieces are played from the bytes appended, not from the file they
-  // are joined into.
-  void OpenPieces(const std::filesystem::path&) override {
+  void OpenPieces(const std::filesystem::path& file, std::uint64_t audioStart) override {
     Close();
     if (!playbin_) throw std::runtime_error(unavailable_);
-    run_ = std::make_unique<GstPieceRun>();
+    run_ = std::make_unique<GstPieceRun>(file, audioStart);
   }
 
   // A piece that comes after its run was stopped or closed goes nowhere.
-  void AppendPiece(std::string_view audio) override {
-    if (run_) run_->Append(audio);
+  void PiecesReach(std::uint64_t end) override {
+    if (run_) run_->Reach(end);
   }
 
   void EndPieces() override {

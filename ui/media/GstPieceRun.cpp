@@ -1,8 +1,14 @@
 #include "ui/media/GstPieceRun.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace quillora {
 
@@ -18,16 +24,21 @@ constexpr const char* kPipeline =
     " ! autoaudiosink name=sink";
 constexpr const char* kPieceCaps = "audio/mpeg, mpegversion=(int)1";
 
+// What the source reads of the file at a time, once what it read before has
+// gone on: about a second of the service's 32 kbit/s audio. Nothing between
+// the source and the sink queues, so the run holds this and what the sink
+// holds (kSinkBufferMicroseconds) ahead of what is heard.
+constexpr std::uint64_t kReadBytes = 4096;
 // No MPEG audio frame is longer: layer II at 384 kbit/s and 32 kHz, padded.
 // Fewer bytes than this left unparsed are no frame, such as the bytes after
 // a reply's last frame that the join keeps, and no audio waits behind them.
 constexpr std::uint64_t kLongestFrame = 1729;
 // How often the watch looks at the audio left while the run plays.
 constexpr auto kWatchPeriod = 10ms;
-// With every frame appended parsed and less audio than this left at the sink,
-// the run is about to go dry and pauses: early enough for a watch that looks
-// every kWatchPeriod on a loaded machine, and late enough that a piece that
-// comes just after it costs less silence than a join may.
+// With every frame the file holds parsed and less audio than this left at
+// the sink, the run is about to go dry and pauses: early enough for a watch
+// that looks every kWatchPeriod on a loaded machine, and late enough that a
+// piece that comes just after it costs less silence than a join may.
 constexpr GstClockTime kLowWater = 100 * GST_MSECOND;
 // Held ahead by the sound server, rather than a sink's default 200 ms: on a
 // loaded machine the sink fell behind that, and the audio it had been late
@@ -36,47 +47,59 @@ constexpr gint64 kSinkBufferMicroseconds = 500'000;
 
 }  // namespace
 
-GstPieceRun::GstPieceRun() {
-  MakePipeline();
-  WatchPad("frames", "src", &GstPieceRun::NoteParsed);
-  WatchPad("sink", "sink", &GstPieceRun::NoteDelivered);
-  Start();
+GstPieceRun::GstPieceRun(const std::filesystem::path& file, std::uint64_t audioStart)
+    : audioStart_(audioStart), read_(audioStart), reached_(audioStart) {
+  file_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file_ < 0) throw std::system_error(errno, std::generic_category(), file.string());
+  try {
+    MakePipeline();
+    WatchPad("frames", "src", &GstPieceRun::NoteParsed);
+    WatchPad("sink", "sink", &GstPieceRun::NoteDelivered);
+    Start();
+  } catch (...) {
+    ::close(file_);
+    throw;
+  }
   watch_ = std::thread([this] { Watch(); });
 }
 
 GstPieceRun::~GstPieceRun() {
   {
     const std::lock_guard lock(mutex_);
+    const std::lock_guard feed(feedMutex_);
     closing_ = true;
   }
-  // The watch leaves the pipeline alone once closing: silence first.
+  // Once closing, the streaming thread waits for nothing more to read and
+  // the watch leaves the pipeline alone: silence first.
+  fed_.notify_all();
   gst_element_set_state(pipeline_, GST_STATE_NULL);
   wake_.notify_all();
   watch_.join();
   gst_object_unref(source_);
   gst_object_unref(pipeline_);
+  ::close(file_);
 }
 
-void GstPieceRun::Append(std::string_view audio) {
-  if (audio.empty()) return;
-  GstBuffer* buffer = gst_buffer_new_memdup(audio.data(), audio.size());
+void GstPieceRun::Reach(std::uint64_t end) {
   const std::lock_guard lock(mutex_);
-  if (!ending_) {
-    // Counted before it goes in, so that the watch never takes it for parsed.
-    appendedBytes_ += audio.size();
-    GstFlowReturn flow = GST_FLOW_OK;
-    g_signal_emit_by_name(source_, "push-buffer", buffer, &flow);
-    if (waiting_) GoOn();
+  if (ending_) return;
+  {
+    const std::lock_guard feed(feedMutex_);
+    if (end <= reached_) return;
+    reached_ = end;
   }
-  gst_buffer_unref(buffer);
+  fed_.notify_all();
+  if (waiting_) GoOn();
 }
 
 void GstPieceRun::End() {
   const std::lock_guard lock(mutex_);
   if (ending_) return;
-  ending_ = true;
-  GstFlowReturn flow = GST_FLOW_OK;
-  g_signal_emit_by_name(source_, "end-of-stream", &flow);
+  {
+    const std::lock_guard feed(feedMutex_);
+    ending_ = true;
+  }
+  fed_.notify_all();
   if (waiting_) GoOn();
 }
 
@@ -102,6 +125,7 @@ void GstPieceRun::MakePipeline() {
   GstCaps* caps = gst_caps_from_string(kPieceCaps);
   g_object_set(source_, "caps", caps, nullptr);
   gst_caps_unref(caps);
+  g_signal_connect(source_, "need-data", G_CALLBACK(&GstPieceRun::NeedData), this);
   g_signal_connect(pipeline_, "deep-element-added", G_CALLBACK(&GstPieceRun::SetUpSink), nullptr);
   // Nothing is reported from the run, and nothing runs a main loop for its
   // bus: every message is dropped as it is posted.
@@ -120,8 +144,7 @@ void GstPieceRun::WatchPad(const char* element, const char* pad, GstPadProbeCall
 
 // Ready, with the sound server's connection made, and no further: the time a
 // run spends prerolled before play delays its first sound by as much, and the
-// window plays the first piece only after a wait. Pieces appended meanwhile
-// queue at the source.
+// window plays the first piece only after a wait. Nothing is read before play.
 void GstPieceRun::Start() {
   if (gst_element_set_state(pipeline_, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) return;
   gst_element_set_state(pipeline_, GST_STATE_NULL);
@@ -144,8 +167,12 @@ void GstPieceRun::Watch() {
   }
 }
 
-bool GstPieceRun::RunsDry() const {
-  if (!playing_ || waiting_ || ending_ || parsedBytes_ + kLongestFrame <= appendedBytes_) return false;
+bool GstPieceRun::RunsDry() {
+  if (!playing_ || waiting_ || ending_) return false;
+  {
+    const std::lock_guard feed(feedMutex_);
+    if (audioStart_ + parsedBytes_ + kLongestFrame <= reached_) return false;
+  }
   gint64 position = 0;
   if (!gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) || position < 0) return false;
   return deliveredEnd_ < static_cast<std::uint64_t>(position) + kLowWater;
@@ -163,6 +190,54 @@ void GstPieceRun::GoOn() {
   wake_.notify_all();
 }
 
+// On the streaming thread, each time the source has handed on all it was
+// given: the next part of the file once the file holds it, or the end once
+// every piece has been read. Waiting here is the source waiting for data, as
+// it would for a push; a close wakes it first.
+void GstPieceRun::NeedData(GstElement*, guint, gpointer data) { static_cast<GstPieceRun*>(data)->Feed(); }
+
+void GstPieceRun::Feed() {
+  std::uint64_t length = 0;
+  {
+    std::unique_lock feed(feedMutex_);
+    fed_.wait(feed, [this] { return closing_ || ending_ || read_ < reached_; });
+    // The stop flushes the source.
+    if (closing_) return;
+    length = std::min(reached_ - read_, kReadBytes);
+  }
+  GstFlowReturn flow = GST_FLOW_OK;
+  if (GstBuffer* buffer = length > 0 ? ReadAhead(length) : nullptr) {
+    g_signal_emit_by_name(source_, "push-buffer", buffer, &flow);
+    gst_buffer_unref(buffer);
+    return;
+  }
+  // Every piece read, or a file that cannot be read further: what was read
+  // plays to its end.
+  g_signal_emit_by_name(source_, "end-of-stream", &flow);
+}
+
+// The next bytes of the file, up to `length`; null when none can be read.
+GstBuffer* GstPieceRun::ReadAhead(std::uint64_t length) {
+  GstBuffer* buffer = gst_buffer_new_allocate(nullptr, length, nullptr);
+  GstMapInfo map;
+  gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+  std::uint64_t got = 0;
+  while (got < length) {
+    const ssize_t bytes = ::pread(file_, map.data + got, length - got, static_cast<off_t>(read_ + got));
+    if (bytes < 0 && errno == EINTR) continue;
+    if (bytes <= 0) break;
+    got += static_cast<std::uint64_t>(bytes);
+  }
+  gst_buffer_unmap(buffer, &map);
+  if (got == 0) {
+    gst_buffer_unref(buffer);
+    return nullptr;
+  }
+  gst_buffer_set_size(buffer, static_cast<gssize>(got));
+  read_ += got;
+  return buffer;
+}
+
 // On whichever thread adds the sink, as the pipeline first starts.
 void GstPieceRun::SetUpSink(GstBin*, GstBin*, GstElement* element, gpointer) {
   if (!GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK) ||
@@ -171,7 +246,7 @@ void GstPieceRun::SetUpSink(GstBin*, GstBin*, GstElement* element, gpointer) {
   g_object_set(element, "buffer-time", kSinkBufferMicroseconds, nullptr);
 }
 
-// The parser marks each frame with where it starts in the bytes appended.
+// The parser marks each frame with where it starts in the audio read.
 GstPadProbeReturn GstPieceRun::NoteParsed(GstPad*, GstPadProbeInfo* info, gpointer data) {
   GstBuffer* frame = GST_PAD_PROBE_INFO_BUFFER(info);
   if (GST_BUFFER_OFFSET_IS_VALID(frame))

@@ -54,17 +54,17 @@ class MciAudioPlayer final : public AudioPlayer {
     EndRun();
   }
 
-  void OpenPieces(const std::filesystem::path& file) override {
+  void OpenPieces(const std::filesystem::path& file, std::uint64_t audioStart) override {
     Close();
     // Made by the first run, on the thread that calls the player: the
     // window's, whose message loop dispatches the notifications.
     if (!notify_) notify_.emplace([this](WPARAM flags) { Notified(flags); });
-    run_.emplace(file.parent_path(), alias_ + L"_piece", notify_->Handle());
+    run_.emplace(file, audioStart, alias_ + L"_piece", notify_->Handle());
   }
 
-  void AppendPiece(std::string_view audio) override {
+  void PiecesReach(std::uint64_t end) override {
     if (!run_) throw std::runtime_error("no run of pieces open");
-    run_->Append(audio);
+    run_->Reach(end);
   }
 
   void EndPieces() override {

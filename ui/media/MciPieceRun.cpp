@@ -1,6 +1,8 @@
 #include "ui/media/MciPieceRun.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -11,24 +13,61 @@
 
 namespace quillora {
 
-MciPieceRun::MciPieceRun(std::filesystem::path folder, const std::wstring& aliasStem, HWND notify)
-    : folder_(std::move(folder)), aliases_{aliasStem + L"0", aliasStem + L"1"}, notify_(notify) {}
+namespace {
+
+// What is copied of the joined audio at a time.
+constexpr std::uint64_t kCopyBytes = 64 * 1024;
+
+std::system_error LastError() { return std::system_error(static_cast<int>(GetLastError()), std::system_category()); }
+
+// Copies `length` bytes of the joined audio from `offset` to a new file, a
+// part at a time, while the synthesis goes on writing the joined audio.
+void CopyPiece(const std::filesystem::path& joined, std::uint64_t offset, std::uint64_t length,
+               const std::filesystem::path& piece) {
+  const std::unique_ptr<void, decltype(&CloseHandle)> from(
+      CreateFileW(joined.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+      &CloseHandle);
+  if (from.get() == INVALID_HANDLE_VALUE) throw LastError();
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(from.get(), at, nullptr, FILE_BEGIN)) throw LastError();
+  GrowingFile to(piece);
+  std::string part;
+  while (length > 0) {
+    part.resize(static_cast<std::size_t>(std::min(length, kCopyBytes)));
+    DWORD got = 0;
+    if (!ReadFile(from.get(), part.data(), static_cast<DWORD>(part.size()), &got, nullptr)) throw LastError();
+    if (got == 0) throw std::system_error(ERROR_HANDLE_EOF, std::system_category());
+    to.Append(std::string_view(part.data(), got));
+    length -= got;
+  }
+  to.Close();
+}
+
+}  // namespace
+
+MciPieceRun::MciPieceRun(std::filesystem::path joined, std::uint64_t audioStart, const std::wstring& aliasStem,
+                         HWND notify)
+    : joined_(std::move(joined)), reached_(audioStart), aliases_{aliasStem + L"0", aliasStem + L"1"}, notify_(notify) {}
 
 MciPieceRun::~MciPieceRun() {
   // The one that plays first, so that the sound ends at once.
   for (const Piece& piece : pieces_) ClosePiece(piece);
 }
 
-void MciPieceRun::Append(std::string_view audio) {
+void MciPieceRun::Reach(std::uint64_t end) {
+  if (end <= reached_) return;
   Piece piece;
-  piece.file = TempAudioPath(folder_, MakeRandomName());
+  piece.file = TempAudioPath(joined_.parent_path(), MakeRandomName());
   try {
-    WritePrivateFile(piece.file, audio);
+    CopyPiece(joined_, reached_, end - reached_, piece.file);
   } catch (const std::system_error&) {
     std::error_code ignored;
     std::filesystem::remove(piece.file, ignored);
     throw;
   }
+  reached_ = end;
   pieces_.push_back(std::move(piece));
   if (playing_)
     PlayFront();

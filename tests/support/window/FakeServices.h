@@ -64,14 +64,20 @@ class RecordingPlayer final : public AudioPlayer {
   }
   void Play() override { events_ << QStringLiteral("play"); }
   void Stop() override { events_ << QStringLiteral("stop"); }
-  void OpenPieces(const std::filesystem::path& file) override {
+  void OpenPieces(const std::filesystem::path& file, std::uint64_t audioStart) override {
     events_ << QStringLiteral("pieces ") + QString::fromStdU16String(file.filename().u16string());
+    reached_ = audioStart;
   }
-  void AppendPiece(std::string_view audio) override { events_ << QStringLiteral("piece %1").arg(audio.size()); }
+  // Each reach as the bytes it adds to the run.
+  void PiecesReach(std::uint64_t end) override {
+    events_ << QStringLiteral("piece %1").arg(end - reached_);
+    reached_ = end;
+  }
   void EndPieces() override { events_ << QStringLiteral("end of pieces"); }
 
  private:
   QStringList& events_;
+  std::uint64_t reached_ = 0;
 };
 
 struct FakeWorld {

@@ -15,8 +15,8 @@ class MockAudioPlayer : public AudioPlayer {
   MOCK_METHOD(void, Open, (const std::filesystem::path&), (override));
   MOCK_METHOD(void, Play, (), (override));
   MOCK_METHOD(void, Stop, (), (override));
-  MOCK_METHOD(void, OpenPieces, (const std::filesystem::path&), (override));
-  MOCK_METHOD(void, AppendPiece, (std::string_view), (override));
+  MOCK_METHOD(void, OpenPieces, (const std::filesystem::path&, std::uint64_t), (override));
+  MOCK_METHOD(void, PiecesReach, (std::uint64_t), (override));
   MOCK_METHOD(void, EndPieces, (), (override));
 };
 
