@@ -1,8 +1,9 @@
 #include "tests/support/memory/HeapInUse.h"
 
-// A sanitizer's allocator stands in for glibc's, and counts for itself.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// A sanitizer's allocator stands in for glibc's and counts for itself; GCC
+// ships no header that declares its count.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
