@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -216,26 +217,19 @@ void GstPieceRun::Feed() {
   g_signal_emit_by_name(source_, "end-of-stream", &flow);
 }
 
-// The next bytes of the file, up to `length`; null when none can be read.
+// The next bytes of the file, up to `length` (at most kReadBytes; a short
+// read leaves the rest to the next call); null when none can be read. Read
+// into a buffer of a size known here, so that the read is checked against it
+// (_FORTIFY_SOURCE), then handed to GStreamer.
 GstBuffer* GstPieceRun::ReadAhead(std::uint64_t length) {
-  GstBuffer* buffer = gst_buffer_new_allocate(nullptr, length, nullptr);
-  GstMapInfo map;
-  gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-  std::uint64_t got = 0;
-  while (got < length) {
-    const ssize_t bytes = ::pread(file_, map.data + got, length - got, static_cast<off_t>(read_ + got));
-    if (bytes < 0 && errno == EINTR) continue;
-    if (bytes <= 0) break;
-    got += static_cast<std::uint64_t>(bytes);
-  }
-  gst_buffer_unmap(buffer, &map);
-  if (got == 0) {
-    gst_buffer_unref(buffer);
-    return nullptr;
-  }
-  gst_buffer_set_size(buffer, static_cast<gssize>(got));
-  read_ += got;
-  return buffer;
+  std::array<char, kReadBytes> bytes;
+  ssize_t got;
+  do {
+    got = ::pread(file_, bytes.data(), static_cast<std::size_t>(length), static_cast<off_t>(read_));
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return nullptr;
+  read_ += static_cast<std::uint64_t>(got);
+  return gst_buffer_new_memdup(bytes.data(), static_cast<gsize>(got));
 }
 
 // On whichever thread adds the sink, as the pipeline first starts.
